@@ -36,7 +36,7 @@ set(ORVEL_SUITE_TIMEOUT 600)
 # ORVEL_TWINFLIP_MODULE.
 function(orvel_add_suite name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE orvel_host GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE orvel_test_common GTest::gmock GTest::gtest_main)
   target_link_options(${name} PRIVATE ${ORVEL_TEST_LINK_OPTIONS})
   add_dependencies(${name} OrvelPinmark OrvelTwinflip)
   add_test(NAME ${name} COMMAND ${name})

@@ -24,11 +24,13 @@ ORVEL_EXPORT HRESULT ORVEL_STDCALL DllInitRDCom(HostServices* services) {
 
 ORVEL_EXPORT HRESULT ORVEL_STDCALL DllGetClassObject(const GUID* clsid, const GUID* iid, void** out) {
   // The class id is judged first, so a call wrong in both answers E_FAIL.
+  // Neither refusal writes through `out`, so a null one is refused only
+  // where a factory would be stored.
   if (clsid == nullptr || !orvel::SameId(*clsid, frame::kModuleClassId)) return hr::kFail;
-  if (out == nullptr) return hr::kPointer;
   if (iid == nullptr || !(orvel::SameId(*iid, orvel::kIidUnknown) || orvel::SameId(*iid, orvel::kIidClassFactory))) {
     return hr::kNoInterface;
   }
+  if (out == nullptr) return hr::kPointer;
   orvel::IClassFactory* factory = frame::NewModuleFactory();
   *out = factory;
   if (factory == nullptr) return hr::kOutOfMemory;

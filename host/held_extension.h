@@ -22,10 +22,10 @@ class HeldExtension {
   I3DExSceneOperation8* get() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }
 
-  // OptionCode: 4 bytes at offset 0 of OperationData.
+  // OperationData, through the accessors of host/module_contract.h.
   OptionCode option() const;
   void SetOption(OptionCode code);
-  // KeepTranslation: the byte at offset 4, in Twinflip objects only.
+  // KeepTranslation, in Twinflip objects only.
   uint8_t keep() const;
   void SetKeep(uint8_t keep);
 

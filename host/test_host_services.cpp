@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/module_contract.h"
+
 namespace orvel::host {
 
 HRESULT ORVEL_STDCALL HostServiceObject::QueryInterface(const GUID*, void** out) {
@@ -12,10 +14,10 @@ HRESULT ORVEL_STDCALL HostServiceObject::QueryInterface(const GUID*, void** out)
 TestHostServices::TestHostServices(uint32_t hostValue) : hostValue_(hostValue) {}
 
 HRESULT ORVEL_STDCALL TestHostServices::QueryInterface(const GUID* iid, void** out) {
-  queriedIds_.push_back(*iid);
+  if (recordQueries) queriedIds_.push_back(*iid);
   *out = nullptr;
   for (int slot = 0; slot < 5; ++slot) {
-    if (SameId(*iid, kHostServiceIds[slot])) {
+    if (SameId(*iid, kIdHostService[slot])) {
       if (refused_[slot]) return hr::kNoInterface;
       services_[slot].AddRef();
       *out = &services_[slot];

@@ -50,8 +50,9 @@ class TestHostServices final : public HostServices {
   RecordingAllocator& allocator() { return allocator_; }
   const RecordingAllocator& allocator() const { return allocator_; }
 
-  // The ids asked of QueryInterface, in order.
+  // The ids asked of QueryInterface, in order, while `recordQueries` is set.
   const std::vector<GUID>& queriedIds() const { return queriedIds_; }
+  bool recordQueries = true;
   // Calls of GetHostValue, AllocateMemory and FreeMemory.
   uint32_t hostValueCalls() const { return hostValueCalls_; }
   uint64_t allocateCalls() const { return allocator_.requests(); }
@@ -59,9 +60,9 @@ class TestHostServices final : public HostServices {
   // AddRef/Release on the services object itself; the modules make none.
   int32_t selfReferenceCalls() const { return selfReferenceCalls_; }
 
-  // The object answered for kHostServiceIds[slot].
+  // The object answered for kIdHostService[slot].
   HostServiceObject& service(int slot) { return services_[slot]; }
-  // Makes QueryInterface refuse kHostServiceIds[slot] (null, E_NOINTERFACE).
+  // Makes QueryInterface refuse kIdHostService[slot] (null, E_NOINTERFACE).
   void Refuse(int slot) { refused_[slot] = true; }
 
   // Unexpected calls and allocator faults, one line each.

@@ -1,10 +1,14 @@
 // Binding the module to HostServices, through DllInitRDCom and through an
 // object's Initialize, and what a rebinding does to blocks already handed out.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/process_heap.h"
 #include "tests/frame/module_fixture.h"
 
 namespace orvel::frame_test {
@@ -12,7 +16,7 @@ namespace {
 
 class BindingTest : public ModuleTest {
  protected:
-  static std::vector<GUID> AskedOnce() { return {std::begin(kHostServiceIds), std::end(kHostServiceIds)}; }
+  static std::vector<GUID> AskedOnce() { return {std::begin(kIdHostService), std::end(kIdHostService)}; }
 };
 
 TEST_P(BindingTest, ABindingAsksTheFiveIdsInOrderAndTheHostValueOnce) {
@@ -25,9 +29,9 @@ TEST_P(BindingTest, ABindingAsksTheFiveIdsInOrderAndTheHostValueOnce) {
 
   // Binding the same host again asks again; the earlier answers are
   // overwritten, not released.
-  ASSERT_EQ(library_->InitRDCom(&services_), hr::kOk);
+  ASSERT_EQ(library().InitRDCom(&services_), hr::kOk);
   std::vector<GUID> twice = AskedOnce();
-  twice.insert(twice.end(), std::begin(kHostServiceIds), std::end(kHostServiceIds));
+  twice.insert(twice.end(), std::begin(kIdHostService), std::end(kIdHostService));
   EXPECT_EQ(services_.queriedIds(), twice);
   EXPECT_EQ(services_.hostValueCalls(), 2u);
   for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(services_.service(slot).references, 2) << "slot " << slot;
@@ -37,7 +41,7 @@ TEST_P(BindingTest, ANullHostChangesNothingAndStillAnswersZero) {
   I3DExSceneOperation8* object = NewObject();
   ASSERT_NE(object, nullptr);
   const HostTally before = Tally(services_);
-  EXPECT_EQ(library_->InitRDCom(nullptr), hr::kOk);
+  EXPECT_EQ(library().InitRDCom(nullptr), hr::kOk);
   EXPECT_EQ(object->Initialize(nullptr), hr::kOk);
   EXPECT_EQ(Tally(services_), before);
 
@@ -63,7 +67,7 @@ TEST_P(BindingTest, RebindingSendsLaterAllocationsAndEveryFreeToTheNewHost) {
     const HostTally first = Tally(services_);
 
     if (how == Rebind::kDllInitRDCom) {
-      EXPECT_EQ(library_->InitRDCom(&other), hr::kOk);
+      EXPECT_EQ(library().InitRDCom(&other), hr::kOk);
     } else {
       EXPECT_EQ(before->Initialize(&other), hr::kOk);
     }
@@ -94,7 +98,7 @@ TEST_P(BindingTest, RebindingSendsLaterAllocationsAndEveryFreeToTheNewHost) {
     EXPECT_EQ(CanUnloadNow(), hr::kOk);
     EXPECT_EQ(other.selfReferenceCalls(), 0);
     // Back to the fixture's host before `other` goes.
-    ASSERT_EQ(library_->InitRDCom(&services_), hr::kOk);
+    ASSERT_EQ(library().InitRDCom(&services_), hr::kOk);
   }
 }
 
@@ -104,7 +108,7 @@ TEST_P(BindingTest, RefusedHostInterfacesLeaveNullSlotsAndTheBindingGoesOn) {
     SCOPED_TRACE(::testing::Message() << "refused slots " << ::testing::PrintToString(refused));
     host::TestHostServices other;
     for (const int slot : refused) other.Refuse(slot);
-    ASSERT_EQ(library_->InitRDCom(&other), hr::kOk);
+    ASSERT_EQ(library().InitRDCom(&other), hr::kOk);
     EXPECT_EQ(other.queriedIds(), AskedOnce()) << "a refusal stopped the binding";
     EXPECT_EQ(other.hostValueCalls(), 1u);
     for (int slot = 0; slot < 5; ++slot) {
@@ -118,7 +122,7 @@ TEST_P(BindingTest, RefusedHostInterfacesLeaveNullSlotsAndTheBindingGoesOn) {
     factory->Release();
     EXPECT_EQ(other.allocator().LeakReport(), "");
     EXPECT_EQ(other.faults(), std::vector<std::string>{});
-    ASSERT_EQ(library_->InitRDCom(&services_), hr::kOk);
+    ASSERT_EQ(library().InitRDCom(&services_), hr::kOk);
   }
   // Every binding to the fixture's host kept its answers: overwritten in the
   // slots, never released.
@@ -126,7 +130,27 @@ TEST_P(BindingTest, RefusedHostInterfacesLeaveNullSlotsAndTheBindingGoesOn) {
   for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(services_.service(slot).references, bindings) << "slot " << slot;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, BindingTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+// Every Initialize binds, so a host binds as often as it makes objects. What
+// a binding registers with the C runtime to run at unload lives in the
+// runtime's memory, not the host's, and stays until the module is unloaded:
+// it must be registered once per load, not once per binding.
+TEST_P(BindingTest, BindingAgainAndAgainDoesNotGrowTheProcessHeap) {
+  services_.recordQueries = false;
+  const std::optional<std::size_t> before = host::ProcessHeapBytesInUse();
+  if (!before) GTEST_SKIP() << "this platform gives no count of its heap in use";
+  // Enough for a list of one pointer per binding to outgrow the bound on
+  // every target, 32-bit ones included.
+  constexpr int kBindings = 50000;
+  constexpr std::ptrdiff_t kBound = 64 * 1024;
+  for (int i = 0; i < kBindings; ++i) library().InitRDCom(&services_);
+  const std::optional<std::size_t> after = host::ProcessHeapBytesInUse();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_LT(static_cast<std::ptrdiff_t>(*after) - static_cast<std::ptrdiff_t>(*before), kBound)
+      << kBindings << " bindings grew the process heap from " << *before << " to " << *after << " bytes";
+  EXPECT_EQ(services_.hostValueCalls(), 1u + kBindings) << "every binding still asks for the host value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, BindingTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test

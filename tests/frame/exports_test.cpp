@@ -10,7 +10,7 @@ namespace {
 class ExportsTest : public ModuleTest {};
 
 TEST_P(ExportsTest, DllGetClassObjectRefusesWrongIdsAndNullOutPointers) {
-  const GUID own = kind().classId;
+  const GUID own = facts().classId;
   struct Case {
     const char* what;
     GUID clsid;
@@ -18,7 +18,7 @@ TEST_P(ExportsTest, DllGetClassObjectRefusesWrongIdsAndNullOutPointers) {
     bool nullOut;
     HRESULT expected;
   } const cases[] = {
-      {"the other module's class id", kind().otherClassId, kIdClassFactory, false, hr::kFail},
+      {"the other module's class id", otherClassId(), kIdClassFactory, false, hr::kFail},
       {"IUnknown as class id", kIdUnknown, kIdUnknown, false, hr::kFail},
       {"class id off in its last byte", NearMiss(own), kIdClassFactory, false, hr::kFail},
       {"the extension's id as interface", own, kIdExtension, false, hr::kNoInterface},
@@ -26,9 +26,15 @@ TEST_P(ExportsTest, DllGetClassObjectRefusesWrongIdsAndNullOutPointers) {
       {"IClassFactory off in its last byte", own, NearMiss(kIdClassFactory), false, hr::kNoInterface},
       {"IUnknown off in its last byte", own, NearMiss(kIdUnknown), false, hr::kNoInterface},
       // The class id is judged first.
-      {"both ids wrong", kind().otherClassId, kIdExtension, false, hr::kFail},
-      {"wrong class id, null out pointer", kind().otherClassId, kIdClassFactory, true, hr::kFail},
+      {"both ids wrong", otherClassId(), kIdExtension, false, hr::kFail},
+      {"wrong class id, null out pointer", otherClassId(), kIdClassFactory, true, hr::kFail},
       {"null out pointer", own, kIdClassFactory, true, hr::kPointer},
+      {"null out pointer for IUnknown", own, kIdUnknown, true, hr::kPointer},
+      // A refused interface id writes nothing, so a null out pointer does
+      // not change the answer.
+      {"the extension's id, null out pointer", own, kIdExtension, true, hr::kNoInterface},
+      {"IClassFactory off in its last byte, null out pointer", own, NearMiss(kIdClassFactory), true,
+       hr::kNoInterface},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -47,8 +53,8 @@ TEST_P(ExportsTest, EachDllGetClassObjectHandsOutAFreshFactoryWithOneReference) 
     SCOPED_TRACE(::testing::PrintToString(iid));
     void* first = kUntouched;
     void* second = kUntouched;
-    ASSERT_EQ(GetClassObject(kind().classId, iid, &first), hr::kOk);
-    ASSERT_EQ(GetClassObject(kind().classId, iid, &second), hr::kOk);
+    ASSERT_EQ(GetClassObject(facts().classId, iid, &first), hr::kOk);
+    ASSERT_EQ(GetClassObject(facts().classId, iid, &second), hr::kOk);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first, kUntouched);
     EXPECT_NE(first, second);
@@ -108,7 +114,7 @@ TEST_P(ExportsTest, AnUnmatchedUnlockKeepsTheModuleUntilANonZeroLock) {
   factory->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ExportsTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, ExportsTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test

@@ -25,8 +25,8 @@ class ExtensionObjectTest : public ModuleTest {
 
   // Sets a code and a KeepTranslation byte the defaults never hold.
   void EditSettings(I3DExSceneOperation8* object) {
-    SetCode(object, kind().otherCode);
-    if (hasKeepTranslation()) SetKeepTranslation(object, 0);
+    WriteOptionCode(object, otherCode());
+    if (hasKeepTranslation()) WriteKeepTranslation(object, 0);
   }
 
   I3DExSceneOperation8* object_ = nullptr;
@@ -46,7 +46,7 @@ TEST_P(ExtensionObjectTest, QueryInterfaceAnswersItsFourIdsWithItselfAndRaisesTh
 }
 
 TEST_P(ExtensionObjectTest, QueryInterfaceRefusesOtherIdsWithNull) {
-  const GUID refused[] = {kIdClassFactory,          kIdSceneNode,           kHostServiceIds[0],
+  const GUID refused[] = {kIdClassFactory,          kIdSceneNode,           kIdHostService[0],
                           NearMiss(kIdUnknown),     NearMiss(kIdExtension), NearMiss(kIdDataExchanger),
                           NearMiss(kIdSceneOperation)};
   for (const GUID& iid : refused) {
@@ -88,13 +88,13 @@ TEST_P(ExtensionObjectTest, TheObjectDiesExactlyAtItsLastRelease) {
 TEST_P(ExtensionObjectTest, OperationDataFollowsTheCountAndStartsFromTheModuleDefaults) {
   // The table pointer, then the 32-bit reference count, then the block.
   EXPECT_EQ(DataOffset(object_), static_cast<std::ptrdiff_t>(sizeof(void*) + 4));
-  EXPECT_GE(services_.allocator().liveBytes(), sizeof(void*) + 4 + kind().dataSize)
+  EXPECT_GE(services_.allocator().liveBytes(), sizeof(void*) + 4 + facts().dataBytes)
       << "the block the host was asked for does not hold OperationData";
 
   const auto* bytes = static_cast<const unsigned char*>(object_->GetOperationData());
   // The code's letters lie in memory in reading order.
-  EXPECT_EQ(std::memcmp(bytes, kind().defaultLetters, 4), 0) << "expected \"" << kind().defaultLetters << "\"";
-  EXPECT_EQ(CodeOf(object_), kind().defaultCode);
+  EXPECT_EQ(std::memcmp(bytes, defaultLetters(), 4), 0) << "expected \"" << defaultLetters() << "\"";
+  EXPECT_EQ(ReadOptionCode(object_), facts().loadDefaults.code);
   if (hasKeepTranslation()) {
     EXPECT_EQ(bytes[4], 1) << "KeepTranslation";
   }
@@ -104,11 +104,11 @@ TEST_P(ExtensionObjectTest, EditingAnObjectLeavesTheDefaultsOfNewObjectsAlone) {
   EditSettings(object_);
   I3DExSceneOperation8* fresh = NewObject();
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(CodeOf(fresh), kind().defaultCode);
+  EXPECT_EQ(ReadOptionCode(fresh), facts().loadDefaults.code);
   if (hasKeepTranslation()) {
-    EXPECT_EQ(KeepTranslationOf(fresh), 1);
+    EXPECT_EQ(ReadKeepTranslation(fresh), 1);
   }
-  EXPECT_EQ(CodeOf(object_), kind().otherCode);
+  EXPECT_EQ(ReadOptionCode(object_), otherCode());
   fresh->Release();
 }
 
@@ -123,31 +123,31 @@ TEST_P(ExtensionObjectTest, CloneCopiesTheEditedSettingsIntoAnIndependentObject)
   EXPECT_REF(object_, 1);
   EXPECT_EQ(DataOffset(copy), DataOffset(object_));
   EXPECT_NE(copy->GetOperationData(), object_->GetOperationData());
-  EXPECT_EQ(CodeOf(copy), kind().otherCode) << "Clone took the defaults, not the object's settings";
+  EXPECT_EQ(ReadOptionCode(copy), otherCode()) << "Clone took the defaults, not the object's settings";
   if (hasKeepTranslation()) {
-    EXPECT_EQ(KeepTranslationOf(copy), 0);
+    EXPECT_EQ(ReadKeepTranslation(copy), 0);
   }
 
   // Nothing is shared afterwards.
-  SetCode(copy, kind().defaultCode);
-  EXPECT_EQ(CodeOf(object_), kind().otherCode);
-  SetCode(object_, FourCharCode("ABCD"));
-  EXPECT_EQ(CodeOf(copy), kind().defaultCode);
+  WriteOptionCode(copy, facts().loadDefaults.code);
+  EXPECT_EQ(ReadOptionCode(object_), otherCode());
+  WriteOptionCode(object_, FourCharCode("ABCD"));
+  EXPECT_EQ(ReadOptionCode(copy), facts().loadDefaults.code);
   if (hasKeepTranslation()) {
-    SetKeepTranslation(copy, 9);
-    EXPECT_EQ(KeepTranslationOf(object_), 0);
+    WriteKeepTranslation(copy, 9);
+    EXPECT_EQ(ReadKeepTranslation(object_), 0);
   }
 
   // The copy counts as an object of its own.
   EXPECT_EQ(object_->Release(), 0u);
   object_ = nullptr;
   EXPECT_EQ(CanUnloadNow(), hr::kFalse);
-  EXPECT_EQ(CodeOf(copy), kind().defaultCode) << "the copy did not survive its original";
+  EXPECT_EQ(ReadOptionCode(copy), facts().loadDefaults.code) << "the copy did not survive its original";
   EXPECT_EQ(copy->Release(), 0u);
   EXPECT_EQ(CanUnloadNow(), hr::kOk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ExtensionObjectTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, ExtensionObjectTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test

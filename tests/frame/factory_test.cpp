@@ -128,7 +128,7 @@ TEST_P(FactoryTest, ANullOutPointerAnswersEPointerAndMakesNothing) {
   EXPECT_REF(factory_, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, FactoryTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, FactoryTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test

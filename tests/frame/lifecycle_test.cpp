@@ -23,7 +23,7 @@ TEST_P(LifecycleTest, MemoryRefusedAtEachAllocationSiteGivesNullAndLeavesNothing
     memory.RefuseNth(memory.requests() + static_cast<uint64_t>(refused));
 
     void* out = kUntouched;
-    const HRESULT gotFactory = GetClassObject(kind().classId, kIdClassFactory, &out);
+    const HRESULT gotFactory = GetClassObject(facts().classId, kIdClassFactory, &out);
     if (refused == Site::kFactory) {
       EXPECT_EQ(gotFactory, hr::kOutOfMemory);
       EXPECT_EQ(out, nullptr);
@@ -45,11 +45,11 @@ TEST_P(LifecycleTest, MemoryRefusedAtEachAllocationSiteGivesNullAndLeavesNothing
     }
     ASSERT_EQ(gotObject, hr::kOk);
     auto* object = static_cast<I3DExSceneOperation8*>(out);
-    SetCode(object, kind().otherCode);
+    WriteOptionCode(object, otherCode());
 
     EXPECT_EQ(object->Clone(), nullptr);
     EXPECT_REF(object, 1);
-    EXPECT_EQ(CodeOf(object), kind().otherCode);
+    EXPECT_EQ(ReadOptionCode(object), otherCode());
     EXPECT_EQ(memory.liveBlocks(), 1u);
     EXPECT_EQ(object->Release(), 0u);
     EXPECT_EQ(CanUnloadNow(), hr::kOk) << "a refused Clone counted an object";
@@ -59,7 +59,7 @@ TEST_P(LifecycleTest, MemoryRefusedAtEachAllocationSiteGivesNullAndLeavesNothing
   // A refusal leaves the module as usable as before.
   memory.RefuseNth(memory.requests() + 1);
   void* out = kUntouched;
-  EXPECT_EQ(GetClassObject(kind().classId, kIdClassFactory, &out), hr::kOutOfMemory);
+  EXPECT_EQ(GetClassObject(facts().classId, kIdClassFactory, &out), hr::kOutOfMemory);
   I3DExSceneOperation8* object = NewObject();
   ASSERT_NE(object, nullptr);
   object->Release();
@@ -81,21 +81,21 @@ TEST_P(LifecycleTest, UnloadingCallsNoHostAndALoadStartsFromTheInitialState) {
   ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_EQ(CanUnloadNow(), hr::kOk);
   void* out = kUntouched;
-  EXPECT_EQ(GetClassObject(kind().classId, kIdClassFactory, &out), hr::kOutOfMemory) << "still bound";
+  EXPECT_EQ(GetClassObject(facts().classId, kIdClassFactory, &out), hr::kOutOfMemory) << "still bound";
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(Tally(services_), bound);
 
-  ASSERT_EQ(library_->InitRDCom(&services_), hr::kOk);
+  ASSERT_EQ(library().InitRDCom(&services_), hr::kOk);
   I3DExSceneOperation8* object = NewObject();
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(CodeOf(object), kind().defaultCode);
+  EXPECT_EQ(ReadOptionCode(object), facts().loadDefaults.code);
   if (hasKeepTranslation()) {
-    EXPECT_EQ(KeepTranslationOf(object), 1);
+    EXPECT_EQ(ReadKeepTranslation(object), 1);
   }
   object->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, LifecycleTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, LifecycleTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
 
 // Both modules in one host process, each with its own frame.
 TEST(BothModulesTest, EachKeepsItsOwnBindingCountersAndDefaults) {
@@ -139,9 +139,9 @@ TEST(BothModulesTest, EachKeepsItsOwnBindingCountersAndDefaults) {
   auto* twinflipObject = static_cast<I3DExSceneOperation8*>(object);
   EXPECT_EQ(pinmarkHost.allocateCalls(), 2u);
   EXPECT_EQ(twinflipHost.allocateCalls(), 2u);
-  EXPECT_EQ(CodeOf(pinmarkObject), FourCharCode("HMEM"));
-  EXPECT_EQ(CodeOf(twinflipObject), FourCharCode("SXAX"));
-  EXPECT_EQ(KeepTranslationOf(twinflipObject), 1);
+  EXPECT_EQ(ReadOptionCode(pinmarkObject), FourCharCode("HMEM"));
+  EXPECT_EQ(ReadOptionCode(twinflipObject), FourCharCode("SXAX"));
+  EXPECT_EQ(ReadKeepTranslation(twinflipObject), 1);
 
   // Objects and locks count in their own module only.
   EXPECT_EQ(pinmarkObject->Release(), 0u);

@@ -60,9 +60,9 @@ class TableTest : public ModuleTest {
     ASSERT_NO_FATAL_FAILURE(ModuleTest::SetUp());
     object_ = NewObject();
     ASSERT_NE(object_, nullptr);
-    SetCode(object_, kind().otherCode);
-    if (hasKeepTranslation()) SetKeepTranslation(object_, 0x5a);
-    std::memcpy(data_, object_->GetOperationData(), kind().dataSize);
+    WriteOptionCode(object_, otherCode());
+    if (hasKeepTranslation()) WriteKeepTranslation(object_, 0x5a);
+    std::memcpy(data_, object_->GetOperationData(), facts().dataBytes);
   }
   void TearDown() override {
     if (object_ != nullptr) {
@@ -76,7 +76,7 @@ class TableTest : public ModuleTest {
 
   // What a call with a fixed answer must leave as it was.
   void ExpectNothingElseChanged(const HostTally& before) {
-    EXPECT_EQ(std::memcmp(data_, object_->GetOperationData(), kind().dataSize), 0) << "OperationData changed";
+    EXPECT_EQ(std::memcmp(data_, object_->GetOperationData(), facts().dataBytes), 0) << "OperationData changed";
     EXPECT_REF(object_, 1);
     EXPECT_EQ(Tally(services_), before);
     EXPECT_EQ(CanUnloadNow(), hr::kFalse);
@@ -106,7 +106,7 @@ TEST_P(TableTest, TheIUnknownAndExtensionPositionsDoWhatTheHostExpects) {
   EXPECT_TRUE(services_.allocator().Holds(copy));
   void* copyData = At<slot::Pointer>(copy, 6)(copy);
   ASSERT_EQ(copyData, static_cast<char*>(copy) + sizeof(void*) + 4);
-  EXPECT_EQ(std::memcmp(copyData, data_, kind().dataSize), 0);
+  EXPECT_EQ(std::memcmp(copyData, data_, facts().dataBytes), 0);
   EXPECT_EQ(At<slot::Count>(copy, 2)(copy), 0u);
   EXPECT_FALSE(services_.allocator().Holds(copy));
 }
@@ -215,10 +215,10 @@ TEST_P(TableTest, EveryPositionRemovesExactlyTheArgumentsTheHostPushes) {
       {"CreateInstance", Entry(factory, 3), {f, 0, Word(&unknownId), Word(&out)}, uint32_t(hr::kNoInterface), ~0u},
       {"LockServer", Entry(factory, 4), {f, 1}, 0, ~0u},
       {"LockServer", Entry(factory, 4), {f, 0}, 0, ~0u},
-      {"DllInitRDCom", reinterpret_cast<const void*>(library_->initRDCom()), {0}, 0, ~0u},
-      {"DllGetClassObject", reinterpret_cast<const void*>(library_->getClassObject()),
+      {"DllInitRDCom", reinterpret_cast<const void*>(library().initRDCom()), {0}, 0, ~0u},
+      {"DllGetClassObject", reinterpret_cast<const void*>(library().getClassObject()),
        {Word(&unknownId), Word(&kIdClassFactory), Word(&out)}, uint32_t(hr::kFail), ~0u},
-      {"DllCanUnloadNow", reinterpret_cast<const void*>(library_->canUnloadNow()), {}, uint32_t(hr::kFalse), ~0u},
+      {"DllCanUnloadNow", reinterpret_cast<const void*>(library().canUnloadNow()), {}, uint32_t(hr::kFalse), ~0u},
   };
   for (const Case& c : cases) {
     const ProbedCall call = CallPushing(c.function, c.arguments);
@@ -235,7 +235,7 @@ TEST_P(TableTest, EveryPositionRemovesExactlyTheArgumentsTheHostPushes) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Modules, TableTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, TableTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test

@@ -1,0 +1,84 @@
+// The log of every call the modules make on a scene's nodes, with its
+// arguments, so that tests compare exact call sequences and tools show them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/host_interfaces.h"
+
+namespace orvel::host {
+
+class TestNode;
+
+enum class Method : uint8_t {
+  kQueryInterface,
+  kAddRef,
+  kRelease,
+  kGetFirstChild,
+  kGetNextSibling,
+  kAddChild,
+  kInsertSibling,
+  kGetFrameTransform,
+  kGetPlacement,
+  kGetPivot,
+  kSetPivot,
+  kPrepareChange,
+  kDuplicate,
+  kGetBoundingBox,
+  kBeginChange,
+  kEndChange,
+  kGetAxisScale,
+  kGetTransform,
+  kSetTransform,
+  kSetPlacement,
+  kGetNodeList,
+  kReleaseNodeList,
+  kPlaceholder,
+};
+
+const char* MethodName(Method method);
+
+// One call made on a node. `other` is the node argument (AddChild,
+// InsertSibling) or the node returned (Duplicate, GetFirstChild,
+// GetNextSibling); `integer` is the integer argument, or the position of a
+// placeholder; `value` indexes the scene's record of values passed to
+// SetPivot, SetTransform and SetPlacement (-1 for other calls).
+struct Call {
+  Method method;
+  const TestNode* node;
+  const TestNode* other;
+  int32_t integer;
+  int32_t value;
+
+  bool operator==(const Call& c) const {
+    return method == c.method && node == c.node && other == c.other && integer == c.integer;
+  }
+};
+
+// The values a setter call received, as recorded by the log.
+struct SetValue {
+  NodeTransform transform;  // SetTransform, SetPlacement
+  Vector3 vector;           // SetPivot
+};
+
+class CallLog {
+ public:
+  bool enabled = true;
+  const std::vector<Call>& calls() const { return calls_; }
+  const SetValue& value(const Call& call) const { return values_[static_cast<std::size_t>(call.value)]; }
+  void Clear() { calls_.clear(); values_.clear(); }
+  // "lamp.SetPivot(5.5, 1, 1.5)", one line per call.
+  std::string Describe(const Call& call) const;
+  std::string DescribeAll() const;
+
+  void Add(Method method, const TestNode* node, const TestNode* other = nullptr, int32_t integer = 0);
+  void AddSet(Method method, const TestNode* node, const SetValue& value, int32_t integer = 0);
+
+ private:
+  std::vector<Call> calls_;
+  std::vector<SetValue> values_;
+};
+
+}  // namespace orvel::host

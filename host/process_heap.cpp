@@ -1,0 +1,44 @@
+#include "host/process_heap.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEL_HOST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEL_HOST_ASAN 1
+#endif
+
+#if defined(ORVEL_HOST_ASAN)
+// The sanitizer runtime's own count; not every compiler ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+#include <malloc.h>
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace orvel::host {
+
+std::optional<std::size_t> ProcessHeapBytesInUse() {
+#if defined(ORVEL_HOST_ASAN)
+  // The sanitizer's allocator replaces the C library's.
+  return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+  std::size_t used = 0;
+  _HEAPINFO entry{};
+  int status;
+  while ((status = _heapwalk(&entry)) == _HEAPOK) {
+    if (entry._useflag == _USEDENTRY) used += entry._size;
+  }
+  if (status != _HEAPEND && status != _HEAPEMPTY) return std::nullopt;
+  return used;
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#else
+  return std::nullopt;
+#endif
+}
+
+}  // namespace orvel::host

@@ -1,0 +1,254 @@
+#include "host/test_node.h"
+
+#include "host/module_contract.h"
+#include "host/scene.h"
+
+namespace orvel::host {
+
+std::string NodeLabel(const TestNode* node) {
+  if (node == nullptr) return "null";
+  if (!node->name().empty()) return node->name();
+  return "#" + std::to_string(node->id());
+}
+
+// ---------------------------------------------------------- RefusingEntry
+
+HRESULT ORVEL_STDCALL RefusingEntry::QueryInterface(const GUID*, void** out) {
+  ++queries;
+  switch (refusal_) {
+    case Refusal::kRefuse:
+      *out = nullptr;
+      return hr::kNoInterface;
+    case Refusal::kNullSuccess:
+      *out = nullptr;
+      return hr::kOk;
+    case Refusal::kUntouched:
+      return hr::kNoInterface;
+  }
+  return hr::kNoInterface;
+}
+
+uint32_t ORVEL_STDCALL RefusingEntry::AddRef() {
+  scene_.Fault("AddRef on a list entry that answers no SceneNode");
+  return static_cast<uint32_t>(++references);
+}
+
+uint32_t ORVEL_STDCALL RefusingEntry::Release() {
+  scene_.Fault("Release on a list entry that answers no SceneNode");
+  return static_cast<uint32_t>(--references);
+}
+
+// --------------------------------------------------------------- TestNode
+
+TestNode::TestNode(Scene& scene, uint32_t id, std::string name) : scene_(scene), id_(id), name_(std::move(name)) {
+  transform = IdentityTransform();
+  placement = IdentityTransform();
+  frameTransform = IdentityTransform();
+}
+
+HRESULT TestNode::Unexpected(int position) {
+  scene_.log_.Add(Method::kPlaceholder, this, nullptr, position);
+  scene_.Fault(NodeLabel(this) + ": unexpected call to SceneNode position " + std::to_string(position));
+  return hr::kNotImplemented;
+}
+
+TestNode* TestNode::Checked(SceneNode* node, const char* method) {
+  TestNode* own = scene_.Own(node);
+  if (own == nullptr) {
+    scene_.Fault(NodeLabel(this) + "." + method + " given " + (node == nullptr ? "null" : "a node of no scene"));
+  }
+  return own;
+}
+
+HRESULT ORVEL_STDCALL TestNode::QueryInterface(const GUID* iid, void** out) {
+  scene_.log_.Add(Method::kQueryInterface, this);
+  *out = nullptr;
+  if (!SameId(*iid, kIdSceneNode) && !SameId(*iid, kIdUnknown)) return hr::kNoInterface;
+  ++references_;
+  *out = static_cast<SceneNode*>(this);
+  return hr::kOk;
+}
+
+uint32_t ORVEL_STDCALL TestNode::AddRef() {
+  scene_.log_.Add(Method::kAddRef, this);
+  return static_cast<uint32_t>(++references_);
+}
+
+uint32_t ORVEL_STDCALL TestNode::Release() {
+  scene_.log_.Add(Method::kRelease, this);
+  if (references_ == 0) scene_.Fault(NodeLabel(this) + ": Release without a reference");
+  return static_cast<uint32_t>(--references_);
+}
+
+SceneNode* ORVEL_STDCALL TestNode::GetFirstChild() {
+  TestNode* first = children_.empty() ? nullptr : children_.front();
+  scene_.log_.Add(Method::kGetFirstChild, this, first);
+  return first;
+}
+
+SceneNode* ORVEL_STDCALL TestNode::GetNextSibling() {
+  TestNode* next = nullptr;
+  if (parent_ != nullptr && indexInParent_ + 1 < parent_->children_.size()) {
+    next = parent_->children_[indexInParent_ + 1];
+  } else if (siblingEnd == SiblingEnd::kSelf) {
+    next = this;
+  }
+  scene_.log_.Add(Method::kGetNextSibling, this, next);
+  return next;
+}
+
+HRESULT ORVEL_STDCALL TestNode::AddChild(SceneNode* child) {
+  TestNode* own = Checked(child, "AddChild");
+  scene_.log_.Add(Method::kAddChild, this, own);
+  if (own == nullptr) return hr::kFail;
+  if (own->parent_ != nullptr) {
+    scene_.Fault(NodeLabel(own) + " attached a second time, by AddChild on " + NodeLabel(this));
+    return hr::kFail;
+  }
+  own->parent_ = this;
+  own->indexInParent_ = children_.size();
+  children_.push_back(own);
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
+  TestNode* own = Checked(sibling, "InsertSibling");
+  scene_.log_.Add(Method::kInsertSibling, this, own);
+  if (own == nullptr) return hr::kFail;
+  if (own->parent_ != nullptr) {
+    scene_.Fault(NodeLabel(own) + " attached a second time, by InsertSibling on " + NodeLabel(this));
+    return hr::kFail;
+  }
+  TestNode* parent = parent_ != nullptr ? parent_ : scene_.root_;
+  // Right after this node, when it is in a list; else at the root's end.
+  const std::size_t at = parent_ != nullptr ? indexInParent_ + 1 : parent->children_.size();
+  parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(at), own);
+  own->parent_ = parent;
+  for (std::size_t i = at; i < parent->children_.size(); ++i) parent->children_[i]->indexInParent_ = i;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetFrameTransform(NodeTransform* out) {
+  scene_.log_.Add(Method::kGetFrameTransform, this);
+  *out = frameTransform;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetPlacement(NodeTransform* out) {
+  scene_.log_.Add(Method::kGetPlacement, this);
+  *out = placement;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) {
+  scene_.log_.Add(Method::kGetPivot, this);
+  *out = pivot;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::SetPivot(const Vector3* value) {
+  SetValue recorded{};
+  recorded.vector = *value;
+  scene_.log_.AddSet(Method::kSetPivot, this, recorded);
+  pivot = *value;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::PrepareChange() {
+  scene_.log_.Add(Method::kPrepareChange, this);
+  return hr::kOk;
+}
+
+SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
+  TestNode* copy = nullptr;
+  const bool limited = scene_.duplicateLimit_ && scene_.duplicatesLeft_ == 0;
+  if (!failDuplicate && !limited) {
+    if (scene_.duplicateLimit_) --scene_.duplicatesLeft_;
+    ++scene_.duplicates_;
+    copy = &scene_.Make(name_.empty() ? std::string() : name_ + "'");
+    copy->transform = transform;
+    copy->placement = placement;
+    copy->frameTransform = frameTransform;
+    copy->pivot = pivot;
+    copy->axisScale = axisScale;
+    copy->box = box;
+    copy->siblingEnd = siblingEnd;
+    copy->copyOf_ = this;
+  }
+  scene_.log_.Add(Method::kDuplicate, this, copy, mode);
+  return copy;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetBoundingBox(BoundingBox* out, int32_t mode) {
+  scene_.log_.Add(Method::kGetBoundingBox, this, nullptr, mode);
+  *out = box;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::BeginChange() {
+  scene_.log_.Add(Method::kBeginChange, this);
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::EndChange() {
+  scene_.log_.Add(Method::kEndChange, this);
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetAxisScale(Vector3* out) {
+  scene_.log_.Add(Method::kGetAxisScale, this);
+  *out = axisScale;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetTransform(NodeTransform* out) {
+  scene_.log_.Add(Method::kGetTransform, this);
+  *out = transform;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::SetTransform(const NodeTransform* value) {
+  SetValue recorded{};
+  recorded.transform = *value;
+  scene_.log_.AddSet(Method::kSetTransform, this, recorded);
+  transform = *value;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::SetPlacement(const NodeTransform* value, int32_t mode) {
+  SetValue recorded{};
+  recorded.transform = *value;
+  scene_.log_.AddSet(Method::kSetPlacement, this, recorded, mode);
+  placement = *value;
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {
+  ++openLists_;
+  int32_t reported = 0;
+  switch (listReport) {
+    case ListReport::kEntries:
+      reported = static_cast<int32_t>(nodeList.size());
+      *count = reported;
+      *list = nodeList.data();
+      break;
+    case ListReport::kLeaveUnwritten:
+      break;
+    case ListReport::kNegativeCount:
+      reported = -1;
+      *count = reported;
+      *list = nodeList.data();
+      break;
+  }
+  scene_.log_.Add(Method::kGetNodeList, this, nullptr, reported);
+  return hr::kOk;
+}
+
+HRESULT ORVEL_STDCALL TestNode::ReleaseNodeList() {
+  scene_.log_.Add(Method::kReleaseNodeList, this);
+  if (openLists_ == 0) scene_.Fault(NodeLabel(this) + ": ReleaseNodeList without GetNodeList");
+  --openLists_;
+  return hr::kOk;
+}
+
+}  // namespace orvel::host
