@@ -20,13 +20,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frame/extension_interfaces.h"
+#include "host/module_contract.h"
 #include "host/module_library.h"
 #include "host/scene.h"
 #include "host/test_host_services.h"
@@ -38,8 +38,6 @@ using orvel::SceneNode;
 using orvel::host::Scene;
 using orvel::host::TestNode;
 
-// {EB214160-833B-11D2-B092-0000F43AF527}
-constexpr orvel::GUID kTwinflipClassId = {0xEB214160, 0x833B, 0x11D2, {0xB0, 0x92, 0x00, 0x00, 0xF4, 0x3A, 0xF5, 0x27}};
 
 // The module, bound to one host for the whole program, and one object set to
 // mirror along X with the translation corrected, so every run makes every call.
@@ -60,18 +58,16 @@ Module& TheModule() {
       std::exit(1);
     }
     loaded->library->InitRDCom(&loaded->services);
-    loaded->library->GetClassObject(&kTwinflipClassId, &orvel::kIidClassFactory,
+    loaded->library->GetClassObject(&orvel::host::kTwinflipClassId, &orvel::host::kIdClassFactory,
                                     reinterpret_cast<void**>(&loaded->factory));
     void* object = nullptr;
-    if (loaded->factory == nullptr || loaded->factory->CreateInstance(nullptr, &orvel::kIidExtension, &object) != 0) {
+    if (loaded->factory == nullptr ||
+        loaded->factory->CreateInstance(nullptr, &orvel::host::kIdExtension, &object) != 0) {
       std::fprintf(stderr, "no Twinflip object\n");
       std::exit(1);
     }
     loaded->object = static_cast<I3DExSceneOperation8*>(object);
-    auto* data = static_cast<uint8_t*>(loaded->object->GetOperationData());
-    const orvel::OptionCode code = orvel::FourCharCode("SXAX");
-    std::memcpy(data, &code, 4);
-    data[4] = 0;
+    orvel::host::WriteSettings(orvel::host::ModuleKind::kTwinflip, loaded->object, {orvel::host::kMirrorX, 0});
     return loaded;
   }();
   return *module;

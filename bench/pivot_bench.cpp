@@ -16,13 +16,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "frame/extension_interfaces.h"
+#include "host/module_contract.h"
 #include "host/module_library.h"
 #include "host/scene.h"
 #include "host/test_host_services.h"
@@ -36,8 +36,6 @@ using orvel::Vector3;
 using orvel::host::Scene;
 using orvel::host::TestNode;
 
-// {5ED17F01-8588-11D2-B7A5-F35813A8BA80}
-constexpr orvel::GUID kPinmarkClassId = {0x5ED17F01, 0x8588, 0x11D2, {0xB7, 0xA5, 0xF3, 0x58, 0x13, 0xA8, 0xBA, 0x80}};
 constexpr uint32_t kIgnored = 0;
 
 // The module, bound to one host for the whole program, and one object set to
@@ -50,15 +48,16 @@ struct Module {
 
 I3DExSceneOperation8* NewObject(Module& module, orvel::OptionCode option) {
   orvel::IClassFactory* factory = nullptr;
-  module.library->GetClassObject(&kPinmarkClassId, &orvel::kIidClassFactory, reinterpret_cast<void**>(&factory));
+  module.library->GetClassObject(&orvel::host::kPinmarkClassId, &orvel::host::kIdClassFactory,
+                                 reinterpret_cast<void**>(&factory));
   void* object = nullptr;
-  if (factory == nullptr || factory->CreateInstance(nullptr, &orvel::kIidExtension, &object) != 0) {
+  if (factory == nullptr || factory->CreateInstance(nullptr, &orvel::host::kIdExtension, &object) != 0) {
     std::fprintf(stderr, "no Pinmark object\n");
     std::exit(1);
   }
   factory->Release();
   auto* operation = static_cast<I3DExSceneOperation8*>(object);
-  std::memcpy(operation->GetOperationData(), &option, sizeof option);
+  orvel::host::WriteOptionCode(operation, option);
   return operation;
 }
 
@@ -75,10 +74,10 @@ Module& TheModule() {
     Scene scene;
     TestNode& source = scene.Add("source");
     source.pivot = {1, 2, 3};
-    I3DExSceneOperation8* memorize = NewObject(*loaded, orvel::FourCharCode("HMEM"));
+    I3DExSceneOperation8* memorize = NewObject(*loaded, orvel::host::kMemorize);
     memorize->Execute(kIgnored, &source, kIgnored, kIgnored, kIgnored);
     memorize->Release();
-    loaded->place = NewObject(*loaded, orvel::FourCharCode("HLPA"));
+    loaded->place = NewObject(*loaded, orvel::host::kPlace);
     return loaded;
   }();
   return *module;

@@ -6,17 +6,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/OrvelDeliverableCheck.cmake)
 function(orvel_add_module name)
   add_library(${name} MODULE ${ARGN})
   target_link_libraries(${name} PRIVATE orvel_frame)
-  set_target_properties(${name} PROPERTIES
-    PREFIX ""
-    SUFFIX "${ORVEL_MODULE_SUFFIX}"
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "${ORVEL_MODULE_SUFFIX}")
   orvel_module_flags(${name})
   if(WIN32)
     if(ORVEL_X86_32)
       set(def "${PROJECT_SOURCE_DIR}/frame/exports-win32.def")
-      # Windows callers promise only 4-byte stack alignment.
-      target_compile_options(${name} PRIVATE -mincoming-stack-boundary=2)
     else()
       set(def "${PROJECT_SOURCE_DIR}/frame/exports-win64.def")
     endif()
@@ -34,16 +28,19 @@ function(orvel_add_module name)
 endfunction()
 
 # Compile settings of everything that goes into a module: no exceptions, no
-# RTTI, and nothing that would keep the library loaded after it is unloaded.
+# RTTI, nothing visible beyond the three exports, and nothing that would keep
+# the library loaded after it is unloaded.
 function(orvel_module_flags target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # Floats are rounded where the operations say so, never fused.
-  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden -ffp-contract=off)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -ffp-contract=off)
   # GCC's unique symbols would keep an ELF module loaded after dlclose;
   # clang makes none.
   if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
   endif()
   if(WIN32 AND ORVEL_X86_32)
+    # Windows callers promise only 4-byte stack alignment.
     target_compile_options(${target} PRIVATE -mincoming-stack-boundary=2)
   endif()
 endfunction()

@@ -33,12 +33,8 @@ for module in "${modules[@]}"; do
   inputs=("fuzz/corpus/$module")
   [[ -d fuzz/regressions/$module ]] && inputs+=("fuzz/regressions/$module")
   echo "== fuzz $module for ${seconds}s"
-  # -detect_leaks=0: the harness checks the modules' memory itself, through
-  # the host's allocator; the C runtime's growing list of termination
-  # routines (one entry per binding) would otherwise send every few inputs
-  # through a full leak scan of the process.
   build/fuzz/fuzz_"$module" \
-    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -detect_leaks=0 \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/crash-$module-" \
     "$corpus/$module" "${inputs[@]}"
 done

@@ -1,12 +1,9 @@
 #include "fuzz/module_under_test.h"
 
-#include <cstring>
 #include <string>
 
 #include "fuzz/invariant.h"
-#include "fuzz/session_input.h"
-#include "host/scene.h"
-#include "host/test_host_services.h"
+#include "host/module_session.h"
 
 namespace orvel::fuzz {
 
@@ -14,23 +11,22 @@ namespace {
 constexpr const char* kStart = "the module returns to the session start state";
 }  // namespace
 
-ModuleUnderTest& ModuleUnderTest::Get(Deliverable deliverable) {
+ModuleUnderTest& ModuleUnderTest::Get(ModuleKind kind) {
   // Never destroyed: the module stays loaded until the process ends.
   static ModuleUnderTest* modules[2] = {};
-  ModuleUnderTest*& module = modules[static_cast<int>(deliverable)];
-  if (module == nullptr) module = new ModuleUnderTest(deliverable);
+  ModuleUnderTest*& module = modules[static_cast<int>(kind)];
+  if (module == nullptr) module = new ModuleUnderTest(kind);
   return *module;
 }
 
-ModuleUnderTest::ModuleUnderTest(Deliverable deliverable) : deliverable_(deliverable) {
-  const std::string path = mirror() ? host::TwinflipModulePath() : host::PinmarkModulePath();
+ModuleUnderTest::ModuleUnderTest(ModuleKind kind) : kind_(kind) {
   std::string error;
-  library_ = host::ModuleLibrary::Open(path, &error);
+  library_ = host::ModuleLibrary::Open(host::Facts(kind).path(), &error);
   if (library_ == nullptr) Violated("the module loads", error);
 
   // Unbound, the module has no memory to make anything with.
   void* out = &out;
-  if (library_->GetClassObject(&classId(), &KnownId(kIdClassFactory), &out) != hr::kOutOfMemory || out != nullptr) {
+  if (library_->GetClassObject(&classId(), &host::kIdClassFactory, &out) != hr::kOutOfMemory || out != nullptr) {
     Violated(invariant::kAnswers, "DllGetClassObject before any binding answers E_OUTOFMEMORY with null");
   }
   if (library_->CanUnloadNow() != hr::kOk) Violated(invariant::kUnloadAnswer, "a fresh module may be unloaded");
@@ -40,12 +36,6 @@ ModuleUnderTest::ModuleUnderTest(Deliverable deliverable) : deliverable_(deliver
   // alike; only the first session of a process could otherwise see it unset.
   recordedPointMoved = !mirror();
   Restore();
-}
-
-const GUID& ModuleUnderTest::classId() const { return KnownId(mirror() ? kIdTwinflipClass : kIdPinmarkClass); }
-
-Settings ModuleUnderTest::loadDefaults() const {
-  return mirror() ? Settings{kMirrorX, 1} : Settings{kMemorize, 0};
 }
 
 void ModuleUnderTest::Restore() {
@@ -63,24 +53,15 @@ void ModuleUnderTest::RunOnScratchNode(const Settings& settings) {
   host::TestNode& node = scene.Add("scratch");
   library_->InitRDCom(&services);
 
-  IClassFactory* factory = nullptr;
-  if (library_->GetClassObject(&classId(), &KnownId(kIdClassFactory), reinterpret_cast<void**>(&factory)) != hr::kOk) {
-    Violated(kStart, "no factory for the scratch run");
-  }
-  void* made = nullptr;
-  if (factory->CreateInstance(nullptr, &KnownId(kIdExtension), &made) != hr::kOk) Violated(kStart, "no object");
-  auto* object = static_cast<I3DExSceneOperation8*>(made);
-  auto* data = static_cast<uint8_t*>(object->GetOperationData());
-  std::memcpy(data, &settings.code, 4);
-  if (mirror()) data[4] = settings.keepTranslation;
-  if (!object->Execute(0, &node, 0, 0, 0)) Violated(kStart, "the scratch run did nothing");
-  object->Release();
-  factory->Release();
+  std::string failure;
+  host::HeldExtension object = host::CreateObject(*library_, kind_, &failure);
+  if (!object) Violated(kStart, "no object for the scratch run: " + failure);
+  host::WriteSettings(kind_, object.get(), settings);
+  if (!object.get()->Execute(0, &node, 0, 0, 0)) Violated(kStart, "the scratch run did nothing");
+  object.Release();
 
-  if (library_->CanUnloadNow() != hr::kOk) Violated(kStart, "objects left after the scratch run");
-  if (services.allocator().liveBlocks() != 0 || !services.faults().empty() || !scene.faults().empty()) {
-    Violated(kStart, "the scratch run left memory or faults behind");
-  }
+  if (std::string refusal = host::UnloadRefusal(*library_); !refusal.empty()) Violated(kStart, refusal);
+  for (const std::string& fault : host::HostFaults(services, &scene)) Violated(kStart, fault);
 }
 
 }  // namespace orvel::fuzz

@@ -11,40 +11,32 @@
 #include <memory>
 
 #include "frame/abi.h"
+#include "host/module_contract.h"
 #include "host/module_library.h"
 
 namespace orvel::fuzz {
 
-enum class Deliverable : uint8_t { kPinmark, kTwinflip };
-
-// OperationData as the host sees it; `keepTranslation` only in the mirror.
-struct Settings {
-  OptionCode code;
-  uint8_t keepTranslation;
-  bool operator==(const Settings& other) const {
-    return code == other.code && keepTranslation == other.keepTranslation;
-  }
-};
-
-inline constexpr OptionCode kMemorize = FourCharCode("HMEM");
-inline constexpr OptionCode kPlace = FourCharCode("HLPA");
-inline constexpr OptionCode kMirrorX = FourCharCode("SXAX");
-inline constexpr OptionCode kMirrorY = FourCharCode("SXAY");
-inline constexpr OptionCode kMirrorZ = FourCharCode("SXAZ");
+using host::kMemorize;
+using host::kMirrorX;
+using host::kMirrorY;
+using host::kMirrorZ;
+using host::kPlace;
+using host::ModuleKind;
+using host::Settings;
 
 class ModuleUnderTest {
  public:
   // Loads the module the first time it is asked for; aborts when it cannot.
-  static ModuleUnderTest& Get(Deliverable deliverable);
+  static ModuleUnderTest& Get(ModuleKind kind);
 
-  Deliverable deliverable() const { return deliverable_; }
-  bool mirror() const { return deliverable_ == Deliverable::kTwinflip; }
+  ModuleKind kind() const { return kind_; }
+  bool mirror() const { return kind_ == ModuleKind::kTwinflip; }
   const host::ModuleLibrary& library() const { return *library_; }
-  const GUID& classId() const;
-  // The bytes of OperationData the host may write: 4, or 5 in the mirror.
-  std::size_t dataBytes() const { return mirror() ? 5 : 4; }
+  const GUID& classId() const { return host::Facts(kind_).classId; }
+  // The bytes of OperationData the host may write.
+  std::size_t dataBytes() const { return host::Facts(kind_).dataBytes; }
   // Where every session starts: the defaults the module has when loaded.
-  Settings loadDefaults() const;
+  Settings loadDefaults() const { return host::Facts(kind_).loadDefaults; }
 
   // Brings defaults and recorded point back to the session start state. The
   // module is left bound to a host that is gone; a session binds its own
@@ -56,11 +48,11 @@ class ModuleUnderTest {
   bool recordedPointMoved = false;
 
  private:
-  explicit ModuleUnderTest(Deliverable deliverable);
+  explicit ModuleUnderTest(ModuleKind kind);
   // One run of Execute with `settings` on a lone node of a scratch scene.
   void RunOnScratchNode(const Settings& settings);
 
-  Deliverable deliverable_;
+  ModuleKind kind_;
   std::unique_ptr<host::ModuleLibrary> library_;
 };
 

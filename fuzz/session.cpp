@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/invariant.h"
+#include "fuzz/session_grammar.h"
 
 namespace orvel::fuzz {
 
@@ -15,9 +16,7 @@ constexpr uint64_t kMaxActions = 4096;
 // Live factories and objects; more add nothing but time.
 constexpr std::size_t kMaxHeld = 64;
 
-// What the host leaves in an out pointer before a call, so that "left
-// untouched" and "set to null" can both be told.
-void* const kUntouched = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5e7e5e70u));
+using host::kUntouched;
 
 bool Same(const GUID& id, KnownIdIndex known) { return SameId(id, KnownId(known)); }
 bool AnsweredByFactory(const GUID& id) { return Same(id, kIdUnknown) || Same(id, kIdClassFactory); }
@@ -67,8 +66,8 @@ OuterObject outerObject;
 
 }  // namespace
 
-void RunSession(Deliverable deliverable, const uint8_t* data, std::size_t size) {
-  ModuleUnderTest& module = ModuleUnderTest::Get(deliverable);
+void RunSession(ModuleKind kind, const uint8_t* data, std::size_t size) {
+  ModuleUnderTest& module = ModuleUnderTest::Get(kind);
   module.Restore();
   SessionInput input(data, size);
   Session session(module, input);
@@ -96,26 +95,27 @@ void Session::Run() {
 }
 
 void Session::Act() {
-  switch (input_.Byte() % 16) {
-    case 0: InitRDCom(); break;
-    case 1: GetClassObject(); break;
-    case 2: CanUnloadNow(); break;
-    case 3: FactoryCall(); break;
-    case 4:
+  using namespace grammar;
+  switch (input_.Byte() % kActionCount) {
+    case kInitRDCom: InitRDCom(); break;
+    case kGetClassObject: GetClassObject(); break;
+    case kCanUnloadNow: CanUnloadNow(); break;
+    case kFactoryCall: FactoryCall(); break;
+    case kCreateInstance:
       if (!factories_.empty()) CreateInstance(factories_[input_.Byte() % factories_.size()]);
       break;
-    case 5:
-    case 6: ObjectCall(); break;
-    case 7:
+    case kObjectCall:
+    case kObjectCallToo: ObjectCall(); break;
+    case kExecute:
       if (!objects_.empty()) Execute(input_.Byte() % objects_.size());
       break;
-    case 8: WriteOption(); break;
-    case 9: WriteData(); break;
-    case 10: AddNodes(); break;
-    case 11: SetNodeValue(); break;
-    case 12: SetNodeRecord(); break;
-    case 13: EditNodeList(); break;
-    case 14: SetDuplicateFailure(); break;
+    case kWriteOption: WriteOption(); break;
+    case kWriteData: WriteData(); break;
+    case kAddNodes: AddNodes(); break;
+    case kSetNodeValue: SetNodeValue(); break;
+    case kSetNodeRecord: SetNodeRecord(); break;
+    case kEditNodeList: EditNodeList(); break;
+    case kSetDuplicateFailure: SetDuplicateFailure(); break;
     default: SetHostPolicy(); break;
   }
 }
@@ -191,8 +191,8 @@ void Session::FactoryCall() {
   const std::size_t index = input_.Byte() % factories_.size();
   HeldFactory& held = factories_[index];
   const MemoryMark before = Mark();
-  switch (input_.Byte() % 5) {
-    case 0: {
+  switch (input_.Byte() % grammar::kFactoryCallCount) {
+    case grammar::kFactoryQuery: {
       const SessionInput::IdArgument argument = input_.Id();
       const GUID& id = argument.id;
       void* out = kUntouched;
@@ -210,7 +210,7 @@ void Session::FactoryCall() {
       }
       break;
     }
-    case 1: {
+    case grammar::kFactoryAddRef: {
       const uint32_t count = held.factory->AddRef();
       ++held.references;
       Note("factory %zu AddRef -> %u", index, count);
@@ -218,12 +218,12 @@ void Session::FactoryCall() {
              "factory AddRef answers the count after the change");
       break;
     }
-    case 2: ReleaseFactory(index); return;
-    case 3: CreateInstance(held); return;
+    case grammar::kFactoryRelease: ReleaseFactory(index); return;
+    case grammar::kFactoryCreate: CreateInstance(held); return;
     default: {
       const uint8_t choice = input_.Byte();
-      const int32_t lock = choice < 0x80   ? 0
-                           : choice < 0xc0 ? 1
+      const int32_t lock = choice < grammar::kLockWithOne ? 0
+                           : choice < 0xc0                ? 1
                                            : static_cast<int32_t>(static_cast<uint32_t>(choice) << 24);
       Note("factory %zu LockServer(%d)", index, lock);
       ExpectResult(held.factory->LockServer(lock), hr::kOk, "LockServer");
@@ -262,9 +262,9 @@ void Session::CreateInstance(HeldFactory& factory) {
   }
   ExpectResult(result, hr::kOk, "CreateInstance");
   Expect(out != nullptr, invariant::kAnswers, "CreateInstance hands out an object");
-  uint8_t expected[5];
-  std::memcpy(expected, &defaults_.code, 4);
-  expected[4] = defaults_.keepTranslation;
+  uint8_t expected[host::kOperationDataMaxBytes];
+  host::SetOptionCodeIn(expected, defaults_.code);
+  expected[host::kKeepTranslationOffset] = defaults_.keepTranslation;
   Adopt(static_cast<I3DExSceneOperation8*>(out), expected);
   if (factories_.size() + objects_.size() > kMaxHeld) ReleaseObject(objects_.size() - 1);
 }
@@ -274,7 +274,7 @@ void Session::CreateInstance(HeldFactory& factory) {
 void Session::ObjectCall() {
   if (objects_.empty()) return;
   const std::size_t index = input_.Byte() % objects_.size();
-  CallPosition(index, input_.Byte() % 15);
+  CallPosition(index, input_.Byte() % grammar::kObjectPositions);
 }
 
 void Session::CallPosition(std::size_t index, int position) {
@@ -382,10 +382,10 @@ void Session::WriteOption() {
   if (objects_.empty()) return;
   HeldObject& held = objects_[input_.Byte() % objects_.size()];
   static constexpr OptionCode kCodes[] = {kMemorize, kPlace, kMirrorX, kMirrorY, kMirrorZ, 0};
-  const uint8_t choice = input_.Byte() % 8;
-  const OptionCode code = choice < 6 ? kCodes[choice] : input_.U32();
-  std::memcpy(held.data, &code, 4);
-  std::memcpy(held.expected, &code, 4);
+  const uint8_t choice = input_.Byte() % grammar::kOptionChoiceCount;
+  const OptionCode code = choice < grammar::kOptionAnyCode ? kCodes[choice] : input_.U32();
+  host::SetOptionCodeIn(held.data, code);
+  host::SetOptionCodeIn(held.expected, code);
 }
 
 void Session::WriteData() {

@@ -28,7 +28,7 @@
 namespace orvel::fuzz {
 
 // Runs one session; returns normally only when every invariant held.
-void RunSession(Deliverable deliverable, const uint8_t* data, std::size_t size);
+void RunSession(ModuleKind kind, const uint8_t* data, std::size_t size);
 
 class Session {
  public:
@@ -61,7 +61,7 @@ class Session {
     int32_t references;
     int origin;
     uint8_t* data;
-    uint8_t expected[5];
+    uint8_t expected[host::kOperationDataMaxBytes];
   };
   // Host counters before a call, to judge the memory traffic it caused.
   struct MemoryMark {

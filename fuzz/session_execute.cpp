@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "fuzz/copy_walk_check.h"
 #include "fuzz/invariant.h"
 #include "fuzz/log_cursor.h"
 #include "fuzz/session.h"
+#include "fuzz/tree_size.h"
+#include "tests/common/copy_model.h"
 
 namespace orvel::fuzz {
 
@@ -73,8 +74,7 @@ void Session::Execute(std::size_t index) {
 }
 
 void Session::ExecutePivot(HeldObject& held, TestNode* node) {
-  OptionCode code;
-  std::memcpy(&code, held.expected, 4);
+  const OptionCode code = host::OptionCodeIn(held.expected);
   NodeTransform placement{};
   Vector3 axisScale{};
   Vector3 pivot{};
@@ -158,16 +158,15 @@ void Session::ExecutePivot(HeldObject& held, TestNode* node) {
 }
 
 void Session::ExecuteMirror(HeldObject& held, TestNode* node) {
-  std::optional<TreeSnapshot> tree;
+  std::optional<TreeSize> tree;
   NodeTransform source{};
   if (node != nullptr) {
-    tree.emplace(*node);
-    if (scene_.nodes().size() + tree->size() > kMaxNodes) return;
+    tree = MeasureTree(*node);
+    if (scene_.nodes().size() + tree->nodes > kMaxNodes) return;
     source = node->transform;
   }
-  OptionCode code;
-  std::memcpy(&code, held.expected, 4);
-  const bool keepTranslation = held.expected[4] != 0;
+  const OptionCode code = host::OptionCodeIn(held.expected);
+  const bool keepTranslation = held.expected[host::kKeepTranslationOffset] != 0;
   const auto firstNewId = static_cast<uint32_t>(scene_.nodes().size());
   scene_.log().Clear();
   const MemoryMark before = Mark();
@@ -182,14 +181,21 @@ void Session::ExecuteMirror(HeldObject& held, TestNode* node) {
     return;
   }
 
-  CopyWalkCheck walk(cursor, *tree, firstNewId);
-  const TestNode* copy = walk.Walk(*node);
+  // Children the run never asked to Duplicate were left out for want of
+  // memory; the model leaves them out too, and counts them.
+  const test::NodeSet duplicated = test::DuplicatedIn(scene_.log());
+  const test::CopyCalls expected =
+      test::MirrorRunCalls(*node, test::CopiesIn(scene_, firstNewId), keepTranslation, &duplicated);
+  if (std::string difference = test::FirstDifference(scene_.log(), expected.calls); !difference.empty()) {
+    Violated(invariant::kMirrorLog, difference);
+  }
+  const TestNode* copy = expected.topCopy;
   RequestsSince(before, "a mirror run");
   const uint64_t refused = hosts_[bound_].services->allocator().refusals() - before.refusals[bound_];
-  if (walk.childrenLeftOut() != refused) {
-    Violated(invariant::kMirrorLog, std::to_string(walk.childrenLeftOut()) + " children left out, " +
+  if (expected.childrenLeftOut != refused) {
+    Violated(invariant::kMirrorLog, std::to_string(expected.childrenLeftOut) + " children left out, " +
                                         std::to_string(refused) + " allocations refused, in a tree " +
-                                        std::to_string(tree->depth()) + " levels deep");
+                                        std::to_string(tree->depth) + " levels deep");
   }
   Expect(hosts_[bound_].services->allocator().liveBlocks() == before.live[bound_], invariant::kHostBlocks,
          "a mirror run gives back every block it had");
@@ -198,17 +204,9 @@ void Session::ExecuteMirror(HeldObject& held, TestNode* node) {
 
   if (copy == nullptr) {
     Expect(!result, invariant::kAnswers, "a mirror run whose top Duplicate fails answers false");
-    cursor.ExpectEnd();
     return;
   }
-  cursor.Expect(Method::kGetPivot, node);
-  cursor.Expect(Method::kGetTransform, copy);
-  if (!keepTranslation) {
-    cursor.Expect(Method::kGetTransform, node);
-    cursor.Expect(Method::kGetAxisScale, node);
-  }
-  const host::Call& set = cursor.Expect(Method::kSetTransform, copy);
-  cursor.ExpectEnd();
+  const host::Call& set = scene_.log().calls().back();
   Expect(result, invariant::kAnswers, "a mirror run that made its copy answers true");
 
   // Duplicate gave the copy the source's transform; the run negates the row

@@ -6,22 +6,22 @@
 #include "fuzz/session.h"
 
 namespace {
-constexpr orvel::fuzz::Deliverable kDeliverable =
+constexpr orvel::host::ModuleKind kModule =
 #if ORVEL_SESSION_TWINFLIP
-    orvel::fuzz::Deliverable::kTwinflip;
+    orvel::host::ModuleKind::kTwinflip;
 #else
-    orvel::fuzz::Deliverable::kPinmark;
+    orvel::host::ModuleKind::kPinmark;
 #endif
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Loaded before the first input, so that its coverage counters are known
   // to the fuzzer from the start.
-  orvel::fuzz::ModuleUnderTest::Get(kDeliverable);
+  orvel::fuzz::ModuleUnderTest::Get(kModule);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  orvel::fuzz::RunSession(kDeliverable, data, size);
+  orvel::fuzz::RunSession(kModule, data, size);
   return 0;
 }

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Replay(orvel::fuzz::Deliverable deliverable, const fs::path& path) {
+bool Replay(orvel::host::ModuleKind kind, const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "%s: cannot be read\n", path.string().c_str());
@@ -31,7 +31,7 @@ bool Replay(orvel::fuzz::Deliverable deliverable, const fs::path& path) {
   }
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (orvel::fuzz::TraceActions) std::fprintf(stderr, "session %s\n", path.string().c_str());
-  orvel::fuzz::RunSession(deliverable, bytes.data(), bytes.size());
+  orvel::fuzz::RunSession(kind, bytes.data(), bytes.size());
   return true;
 }
 
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s pinmark|twinflip [--trace] <file or directory>...\n", argv[0]);
     return 2;
   }
-  const auto deliverable =
-      std::strcmp(argv[1], "twinflip") == 0 ? orvel::fuzz::Deliverable::kTwinflip : orvel::fuzz::Deliverable::kPinmark;
+  const auto kind =
+      std::strcmp(argv[1], "twinflip") == 0 ? orvel::host::ModuleKind::kTwinflip : orvel::host::ModuleKind::kPinmark;
   std::size_t sessions = 0;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--trace") == 0) {
@@ -59,11 +59,11 @@ int main(int argc, char** argv) {
       }
       std::sort(files.begin(), files.end());
       for (const fs::path& file : files) {
-        if (!Replay(deliverable, file)) return 1;
+        if (!Replay(kind, file)) return 1;
         ++sessions;
       }
     } else {
-      if (!Replay(deliverable, path)) return 1;
+      if (!Replay(kind, path)) return 1;
       ++sessions;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "fuzz/invariant.h"
 #include "fuzz/session.h"
+#include "fuzz/session_grammar.h"
 
 namespace orvel::fuzz {
 
@@ -42,7 +43,7 @@ float& Element(BoundingBox& b, int i) {
 }
 
 // The records of a node the input can write, in one numbering.
-enum Record : uint8_t { kTransform, kPlacement, kFrameTransform, kPivot, kAxisScale, kBox, kRecordCount };
+using namespace grammar;
 
 int ElementsOf(Record record) {
   switch (record) {
@@ -95,20 +96,20 @@ TestNode* Session::PickNode() {
 
 void Session::AddNodes() {
   const uint8_t where = input_.Byte();
-  TestNode* parent = (where & 1) != 0 ? nullptr : PickNode();
-  const uint8_t shape = input_.Byte() % 4;
-  const uint8_t ends = input_.Byte() % 3;
+  TestNode* parent = (where & kTopLevel) != 0 ? nullptr : PickNode();
+  const uint8_t shape = input_.Byte() % kShapeCount;
+  const uint8_t ends = input_.Byte() % kSiblingEndsCount;
   std::size_t count = 1;
-  if (shape == 1) count = 1 + input_.U16() % kMaxChain;
-  if (shape >= 2) count = 1 + input_.Byte() % 32;
+  if (shape == kChain) count = 1 + input_.U16() % kMaxChain;
+  if (shape >= kFan) count = 1 + input_.Byte() % 32;
   std::vector<TestNode*> made;
   for (std::size_t i = 0; i < count && scene_.nodes().size() < kMaxSceneNodes; ++i) {
     TestNode* under = parent;
-    if (shape == 1 && !made.empty()) under = made.back();             // a chain, one level per node
-    if (shape == 3 && !made.empty()) under = made[input_.Byte() % made.size()];  // any small tree
+    if (shape == kChain && !made.empty()) under = made.back();  // one level per node
+    if (shape == kSmallTree && !made.empty()) under = made[input_.Byte() % made.size()];
     TestNode& node = scene_.Add("", under);
     // Both ways a host may end a sibling list, or a mix of them.
-    const bool self = ends == 1 || (ends == 2 && (scene_.nodes().size() & 1) != 0);
+    const bool self = ends == kEndSelf || (ends == kEndMixed && (scene_.nodes().size() & 1) != 0);
     node.siblingEnd = self ? host::SiblingEnd::kSelf : host::SiblingEnd::kNull;
     made.push_back(&node);
   }
@@ -127,17 +128,17 @@ void Session::SetNodeValue() {
 void Session::SetNodeRecord() {
   TestNode* node = PickNode();
   const auto record = static_cast<Record>(input_.Byte() % kRecordCount);
-  const uint8_t pattern = input_.Byte() % 4;
+  const uint8_t pattern = input_.Byte() % kRecordPatternCount;
   if (node == nullptr) return;
   SetPlain(*node, record);
   switch (pattern) {
-    case 0: break;
-    case 1: {
+    case kPlainRecord: break;
+    case kSameValue: {
       const float value = input_.Float();
       for (int i = 0; i < ElementsOf(record); ++i) Element(*node, record, i) = value;
       break;
     }
-    case 2:
+    case kEveryValue:
       for (int i = 0; i < ElementsOf(record); ++i) Element(*node, record, i) = input_.Float();
       break;
     default:
@@ -158,32 +159,32 @@ void Session::SetNodeRecord() {
 
 void Session::EditNodeList() {
   TestNode* owner = PickNode();
-  const uint8_t edit = input_.Byte() % 6;
+  const uint8_t edit = input_.Byte() % kListEditCount;
   const uint8_t argument = input_.Byte();
   if (owner == nullptr) return;
-  if (edit < 4 && owner->nodeList.size() >= kMaxListEntries) return;
+  if (edit < kClearList && owner->nodeList.size() >= kMaxListEntries) return;
   switch (edit) {
-    case 0:
+    case kListNode:
       if (TestNode* listed = PickNode()) scene_.ListNode(*owner, *listed);
       break;
-    case 1: scene_.ListNode(*owner, *owner); break;
-    case 2: {
+    case kListSelf: scene_.ListNode(*owner, *owner); break;
+    case kListRefusing: {
       host::RefusingEntry& entry = scene_.ListRefusing(*owner, static_cast<host::Refusal>(argument % 3));
       refusingEntries_.emplace(&entry, &entry);
       break;
     }
-    case 3: owner->nodeList.push_back(NodeListEntry{}); break;
-    case 4: owner->nodeList.clear(); break;
+    case kListNull: owner->nodeList.push_back(NodeListEntry{}); break;
+    case kClearList: owner->nodeList.clear(); break;
     default: owner->listReport = static_cast<host::ListReport>(argument % 3); break;
   }
 }
 
 void Session::SetDuplicateFailure() {
-  const uint8_t choice = input_.Byte() % 3;
-  if (choice == 0) {
+  const uint8_t choice = input_.Byte() % kDuplicateFailureCount;
+  if (choice == kToggleNodeFailure) {
     if (TestNode* node = PickNode()) node->failDuplicate = !node->failDuplicate;
-  } else if (choice == 1) {
-    scene_.FailDuplicatesAfter(input_.Byte() % 16);
+  } else if (choice == kFailAfter) {
+    scene_.FailDuplicatesAfter(input_.Byte() % kFailAfterLimit);
   } else {
     scene_.FailDuplicatesAfter(std::numeric_limits<uint64_t>::max());
   }
@@ -192,13 +193,13 @@ void Session::SetDuplicateFailure() {
 void Session::SetHostPolicy() {
   Host& host = hosts_[PickHost()];
   auto& allocator = host.services->allocator();
-  const uint8_t policy = input_.Byte() % 5;
+  const uint8_t policy = input_.Byte() % kHostPolicyCount;
   const uint8_t argument = input_.Byte();
   switch (policy) {
-    case 0: allocator.RefuseNth(allocator.requests() + 1 + argument % 8); break;
-    case 1: allocator.RefuseAfter(argument % 8); break;
-    case 2: allocator.RefuseAll(); break;
-    case 3: allocator.AllowAll(); break;
+    case kRefuseNth: allocator.RefuseNth(allocator.requests() + 1 + argument % kRequestWindow); break;
+    case kRefuseAfter: allocator.RefuseAfter(argument % kRequestWindow); break;
+    case kRefuseAll: allocator.RefuseAll(); break;
+    case kAllowAll: allocator.AllowAll(); break;
     default:
       // Heard at the host's next binding.
       host.refused[argument % 5] = true;

@@ -33,15 +33,16 @@ std::string ResultText(HRESULT result) {
   return text;
 }
 
-OptionCode ReadOptionCode(I3DExSceneOperation8* object) {
+OptionCode OptionCodeIn(const uint8_t* block) {
   OptionCode code;
-  std::memcpy(&code, DataOf(object) + kOptionCodeOffset, sizeof code);
+  std::memcpy(&code, block + kOptionCodeOffset, sizeof code);
   return code;
 }
 
-void WriteOptionCode(I3DExSceneOperation8* object, OptionCode code) {
-  std::memcpy(DataOf(object) + kOptionCodeOffset, &code, sizeof code);
-}
+void SetOptionCodeIn(uint8_t* block, OptionCode code) { std::memcpy(block + kOptionCodeOffset, &code, sizeof code); }
+
+OptionCode ReadOptionCode(I3DExSceneOperation8* object) { return OptionCodeIn(DataOf(object)); }
+void WriteOptionCode(I3DExSceneOperation8* object, OptionCode code) { SetOptionCodeIn(DataOf(object), code); }
 
 uint8_t ReadKeepTranslation(I3DExSceneOperation8* object) { return DataOf(object)[kKeepTranslationOffset]; }
 

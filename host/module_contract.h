@@ -88,10 +88,16 @@ inline constexpr OptionCode kMirrorZ = FourCharCode("SXAZ");
 inline constexpr std::size_t kOptionCodeOffset = 0;
 inline constexpr std::size_t kKeepTranslationOffset = 4;
 
+// The largest block of the two: the mirror's.
+inline constexpr std::size_t kOperationDataMaxBytes = 5;
+
 OptionCode ReadOptionCode(I3DExSceneOperation8* object);
 void WriteOptionCode(I3DExSceneOperation8* object, OptionCode code);
 uint8_t ReadKeepTranslation(I3DExSceneOperation8* object);
 void WriteKeepTranslation(I3DExSceneOperation8* object, uint8_t keep);
+// The same on the bytes of a block, the object's own or a copy of them.
+OptionCode OptionCodeIn(const uint8_t* block);
+void SetOptionCodeIn(uint8_t* block, OptionCode code);
 
 // One of the two modules.
 enum class ModuleKind : uint8_t { kPinmark, kTwinflip };

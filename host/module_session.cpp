@@ -16,18 +16,18 @@ bool ModuleSession::Load(const std::string& path, std::string* error) {
   return true;
 }
 
-IClassFactory* ModuleSession::NewFactory(HRESULT* result) const {
+IClassFactory* NewFactory(const ModuleLibrary& library, ModuleKind kind, HRESULT* result) {
   void* factory = nullptr;
-  const HRESULT answer = library_->GetClassObject(&facts().classId, &kIdClassFactory, &factory);
+  const HRESULT answer = library.GetClassObject(&Facts(kind).classId, &kIdClassFactory, &factory);
   if (result != nullptr) *result = answer;
   return answer == hr::kOk ? static_cast<IClassFactory*>(factory) : nullptr;
 }
 
-HeldExtension ModuleSession::Create(std::string* failure) const {
+HeldExtension CreateObject(const ModuleLibrary& library, ModuleKind kind, std::string* failure) {
   std::string ignored;
   if (failure == nullptr) failure = &ignored;
   HRESULT result = hr::kOk;
-  IClassFactory* factory = NewFactory(&result);
+  IClassFactory* factory = NewFactory(library, kind, &result);
   if (factory == nullptr) {
     *failure = "DllGetClassObject answered " + ResultText(result);
     return HeldExtension();
@@ -55,28 +55,47 @@ HeldExtension ModuleSession::Create(const Settings& settings) const {
   return object;
 }
 
+HeldExtension ModuleSession::Create(OptionCode code) const {
+  HeldExtension object = Create();
+  if (object) WriteOptionCode(object.get(), code);
+  return object;
+}
+
 HeldExtension ModuleSession::Clone(const HeldExtension& object) {
   // One table serves every interface of the object, so the copy's
   // I3DExtension pointer is its scene-operation pointer too.
   return HeldExtension(static_cast<I3DExSceneOperation8*>(object.get()->Clone()));
 }
 
-std::vector<std::string> ModuleSession::EndFaults(const Scene* scene) const {
+std::string UnloadRefusal(const ModuleLibrary& library) {
+  const HRESULT answer = library.CanUnloadNow();
+  if (answer == hr::kOk) return std::string();
+  return library.path() + ": DllCanUnloadNow answered " + ResultText(answer) + ": an object or a server lock is left";
+}
+
+std::vector<std::string> HostFaults(const TestHostServices& services, const Scene* scene) {
   std::vector<std::string> faults;
-  if (library_ != nullptr) {
-    const HRESULT unload = library_->CanUnloadNow();
-    if (unload != hr::kOk) {
-      faults.push_back("DllCanUnloadNow answered " + ResultText(unload) + ": an object or a server lock is left");
-    }
+  for (const std::string& fault : services.faults()) faults.push_back("host services: " + fault);
+  const std::string leaks = services.allocator().LeakReport();
+  for (std::size_t at = 0; at < leaks.size();) {
+    const std::size_t end = leaks.find('\n', at);
+    faults.push_back("host memory not given back: " + leaks.substr(at, end - at));
+    at = end == std::string::npos ? leaks.size() : end + 1;
   }
-  for (const std::string& fault : services_->faults()) faults.push_back("host services: " + fault);
-  if (services_->allocator().liveBlocks() != 0) {
-    faults.push_back("host memory not given back:\n" + services_->allocator().LeakReport());
-  }
-  if (services_->selfReferenceCalls() != 0) faults.push_back("the module counted references on HostServices");
+  if (services.selfReferenceCalls() != 0) faults.push_back("host services: the module counted references on them");
   if (scene != nullptr) {
     for (const std::string& fault : scene->faults()) faults.push_back("scene: " + fault);
   }
+  return faults;
+}
+
+std::vector<std::string> ModuleSession::EndFaults(const Scene* scene) const {
+  std::vector<std::string> faults;
+  if (library_ != nullptr) {
+    if (std::string refusal = UnloadRefusal(*library_); !refusal.empty()) faults.push_back(refusal);
+  }
+  const std::vector<std::string> host = HostFaults(*services_, scene);
+  faults.insert(faults.end(), host.begin(), host.end());
   return faults;
 }
 

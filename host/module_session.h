@@ -16,6 +16,22 @@
 
 namespace orvel::host {
 
+// The host's part of a session, for hosts that hold their modules their own
+// way. A factory from DllGetClassObject for the module's class and
+// IClassFactory, or null with the answer in `result`.
+IClassFactory* NewFactory(const ModuleLibrary& library, ModuleKind kind, HRESULT* result = nullptr);
+// A new object as the host makes one: a factory of its own, CreateInstance
+// for the extension interface, then the scene-operation interface. Empty
+// when the module refuses, with the refusing call and its answer in
+// `failure` ("CreateInstance answered 0x8007000E").
+HeldExtension CreateObject(const ModuleLibrary& library, ModuleKind kind, std::string* failure = nullptr);
+// Empty when DllCanUnloadNow answers 0; else what it answered.
+std::string UnloadRefusal(const ModuleLibrary& library);
+// What the host saw go wrong: calls it did not expect, its memory not given
+// back, references counted on HostServices, and on `scene`, when given,
+// misuse and references left unreleased. One line per fault.
+std::vector<std::string> HostFaults(const TestHostServices& services, const Scene* scene);
+
 class ModuleSession {
  public:
   // The session binds the module to `services`, which must outlive it.
@@ -40,22 +56,17 @@ class ModuleSession {
   ModuleLibrary& library() const { return *library_; }
   TestHostServices& services() const { return *services_; }
 
-  // DllGetClassObject for the module's class and IClassFactory: a factory
-  // with one reference, or null with the answer in `result`.
-  IClassFactory* NewFactory(HRESULT* result = nullptr) const;
-  // A new object as the host makes one: a factory of its own, CreateInstance
-  // for the extension interface, then the scene-operation interface. Empty
-  // when the module refuses, with the refusing call and its answer in
-  // `failure` ("CreateInstance answered 0x8007000E").
-  HeldExtension Create(std::string* failure = nullptr) const;
+  IClassFactory* NewFactory(HRESULT* result = nullptr) const { return host::NewFactory(*library_, kind_, result); }
+  HeldExtension Create(std::string* failure = nullptr) const { return CreateObject(*library_, kind_, failure); }
+  // The same, with `settings` (or only the code) written into the new
+  // object's OperationData.
   HeldExtension Create(const Settings& settings) const;
+  HeldExtension Create(OptionCode code) const;
   // The object's Clone, empty when it answers null.
   static HeldExtension Clone(const HeldExtension& object);
 
   // What a well-behaved module leaves when every object it made has been
-  // released: DllCanUnloadNow answering 0, no host memory held, no call the
-  // host did not expect, no reference counted on HostServices, and on
-  // `scene`, when given, no misuse and no reference left unreleased. One
+  // released: DllCanUnloadNow answering 0 and none of the HostFaults. One
   // line per fault; empty for a clean end.
   std::vector<std::string> EndFaults(const Scene* scene = nullptr) const;
 

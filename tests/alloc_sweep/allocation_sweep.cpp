@@ -1,18 +1,14 @@
 #include "tests/alloc_sweep/allocation_sweep.h"
 
-#include <cstring>
+#include <string>
 
 namespace orvel::sweep_test {
 
 namespace {
 
-constexpr GUID kPinmarkClassId = {0x5ED17F01, 0x8588, 0x11D2, {0xB7, 0xA5, 0xF3, 0x58, 0x13, 0xA8, 0xBA, 0x80}};
-constexpr GUID kTwinflipClassId = {0xEB214160, 0x833B, 0x11D2, {0xB0, 0x92, 0x00, 0x00, 0xF4, 0x3A, 0xF5, 0x27}};
+using host::kUntouched;
 
-// What an out pointer holds before a call, to tell "set to null" from "left alone".
-void* const kUntouched = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5e7e5e70u));
-
-void RunOnce(Module module, uint64_t refuse, const Scenario& scenario, uint64_t* requests) {
+void RunOnce(ModuleKind module, uint64_t refuse, const Scenario& scenario, uint64_t* requests) {
   SweepRun run(module, refuse);
   ASSERT_TRUE(run.loaded());
   scenario(run);
@@ -20,27 +16,17 @@ void RunOnce(Module module, uint64_t refuse, const Scenario& scenario, uint64_t*
   if (refuse != 0) {
     EXPECT_EQ(run.services().allocator().refusals(), 1u) << "request " << refuse << " was never made";
   }
-  EXPECT_EQ(run.library().CanUnloadNow(), hr::kOk) << "objects or locks left after everything was released";
-  EXPECT_EQ(run.services().allocator().liveBlocks(), 0u) << run.services().allocator().LeakReport();
-  for (const std::string& fault : run.services().faults()) ADD_FAILURE() << "host services: " << fault;
-  for (const std::string& fault : run.scene().faults()) ADD_FAILURE() << "scene: " << fault;
+  for (const std::string& fault : run.session().EndFaults(&run.scene())) ADD_FAILURE() << fault;
 }
 
 }  // namespace
 
-std::string ModuleName(Module module) { return module == Module::kPinmark ? "Pinmark" : "Twinflip"; }
-
-const GUID& ClassIdOf(Module module) { return module == Module::kPinmark ? kPinmarkClassId : kTwinflipClassId; }
-
-SweepRun::SweepRun(Module module, uint64_t refuse) : module_(module) {
+SweepRun::SweepRun(ModuleKind module, uint64_t refuse) : session_(module, services_) {
   std::string error;
-  library_ = host::ModuleLibrary::Open(
-      module == Module::kPinmark ? host::PinmarkModulePath() : host::TwinflipModulePath(), &error);
-  if (library_ == nullptr) {
+  if (!session_.Load(&error)) {
     ADD_FAILURE() << error;
     return;
   }
-  EXPECT_EQ(library_->InitRDCom(&services_), hr::kOk);
   if (refuse != 0) services_.allocator().RefuseNth(refuse);
 }
 
@@ -55,7 +41,9 @@ bool SweepRun::RefusedDuring(const std::function<void()>& call) {
 IClassFactory* SweepRun::GetFactory() {
   void* out = kUntouched;
   HRESULT result = hr::kFail;
-  const bool refused = RefusedDuring([&] { result = library_->GetClassObject(&ClassIdOf(module_), &kIidClassFactory, &out); });
+  const bool refused = RefusedDuring([&] {
+    result = library().GetClassObject(&session_.facts().classId, &host::kIdClassFactory, &out);
+  });
   if (refused) {
     EXPECT_EQ(result, hr::kOutOfMemory) << "DllGetClassObject without memory";
     EXPECT_EQ(out, nullptr) << "DllGetClassObject without memory stores null";
@@ -99,7 +87,7 @@ I3DExSceneOperation8* SweepRun::Clone(I3DExSceneOperation8* object) {
 }
 
 void SweepRun::ExpectUnloadAnswer() const {
-  EXPECT_EQ(library_->CanUnloadNow(), liveObjects_ == 0 && locks_ == 0 ? hr::kOk : hr::kFalse)
+  EXPECT_EQ(library().CanUnloadNow(), liveObjects_ == 0 && locks_ == 0 ? hr::kOk : hr::kFalse)
       << liveObjects_ << " extension objects alive, lock balance " << locks_;
 }
 
@@ -116,20 +104,17 @@ void SweepRun::Released(I3DExSceneOperation8* object) {
 }
 
 void SweepRun::SetOption(I3DExSceneOperation8* object, OptionCode code, uint8_t keepTranslation) const {
-  auto* data = static_cast<uint8_t*>(object->GetOperationData());
-  std::memcpy(data, &code, sizeof code);
-  // Only the mirror's block has a byte at offset 4.
-  if (module_ == Module::kTwinflip) data[4] = keepTranslation;
+  host::WriteSettings(module(), object, {code, keepTranslation});
 }
 
-uint64_t SweepAllocations(Module module, const Scenario& scenario) {
+uint64_t SweepAllocations(ModuleKind module, const Scenario& scenario) {
   uint64_t count = 0;
   {
-    SCOPED_TRACE(ModuleName(module) + ", every request granted");
+    SCOPED_TRACE(std::string(host::Facts(module).className) + ", every request granted");
     RunOnce(module, 0, scenario, &count);
   }
   for (uint64_t k = 1; k <= count; ++k) {
-    SCOPED_TRACE(ModuleName(module) + ", request " + std::to_string(k) + " of " + std::to_string(count) + " refused");
+    SCOPED_TRACE(std::string(host::Facts(module).className) + ", request " + std::to_string(k) + " of " + std::to_string(count) + " refused");
     RunOnce(module, k, scenario, nullptr);
   }
   return count;

@@ -14,38 +14,35 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "frame/extension_interfaces.h"
-#include "host/module_library.h"
-#include "host/scene.h"
-#include "host/test_host_services.h"
+#include "host/module_session.h"
+#include "tests/common/host_printers.h"
 
 namespace orvel::sweep_test {
 
-enum class Module : uint8_t { kPinmark, kTwinflip };
-std::string ModuleName(Module module);
-// The module's class id, as the host knows it.
-const GUID& ClassIdOf(Module module);
-
-inline constexpr OptionCode kMemorize = FourCharCode("HMEM");
-inline constexpr OptionCode kPlace = FourCharCode("HLPA");
-inline constexpr OptionCode kMirrorY = FourCharCode("SXAY");
+using host::kIdExtension;
+using host::kIdUnknown;
+using host::kMemorize;
+using host::kMirrorY;
+using host::kPlace;
+using host::ModuleKind;
 
 // One run of a scenario: the module, its host and a scene.
 class SweepRun {
  public:
-  SweepRun(Module module, uint64_t refuse);
+  SweepRun(ModuleKind module, uint64_t refuse);
   ~SweepRun();
   SweepRun(const SweepRun&) = delete;
   SweepRun& operator=(const SweepRun&) = delete;
 
-  bool loaded() const { return library_ != nullptr; }
-  Module module() const { return module_; }
+  bool loaded() const { return session_.loaded(); }
+  ModuleKind module() const { return session_.kind(); }
   host::TestHostServices& services() { return services_; }
   host::Scene& scene() { return scene_; }
-  const host::ModuleLibrary& library() const { return *library_; }
+  const host::ModuleLibrary& library() const { return session_.library(); }
+  const host::ModuleSession& session() const { return session_; }
 
   // Whether the host refused a request while `call` ran.
   bool RefusedDuring(const std::function<void()>& call);
@@ -68,19 +65,18 @@ class SweepRun {
   void SetOption(I3DExSceneOperation8* object, OptionCode code, uint8_t keepTranslation = 1) const;
 
  private:
-  Module module_;
   int32_t liveObjects_ = 0;
   int32_t locks_ = 0;
   host::TestHostServices services_;
   host::Scene scene_;
   // Last, so that the module is unloaded before its host goes.
-  std::unique_ptr<host::ModuleLibrary> library_;
+  host::ModuleSession session_;
 };
 
 using Scenario = std::function<void(SweepRun&)>;
 
 // Counts the scenario's requests, then reruns it refusing each in turn.
 // Returns the count.
-uint64_t SweepAllocations(Module module, const Scenario& scenario);
+uint64_t SweepAllocations(ModuleKind module, const Scenario& scenario);
 
 }  // namespace orvel::sweep_test

@@ -11,7 +11,7 @@
 namespace orvel::sweep_test {
 namespace {
 
-class FrameSweepTest : public ::testing::TestWithParam<Module> {};
+class FrameSweepTest : public ::testing::TestWithParam<ModuleKind> {};
 
 TEST_P(FrameSweepTest, GetClassObject) {
   const uint64_t requests = SweepAllocations(GetParam(), [](SweepRun& run) {
@@ -26,7 +26,7 @@ TEST_P(FrameSweepTest, CreateInstance) {
   const uint64_t requests = SweepAllocations(GetParam(), [](SweepRun& run) {
     IClassFactory* factory = run.GetFactory();
     if (factory == nullptr) return;
-    if (I3DExSceneOperation8* object = run.Create(factory, kIidExtension)) run.Released(object);
+    if (I3DExSceneOperation8* object = run.Create(factory, kIdExtension)) run.Released(object);
     EXPECT_EQ(factory->Release(), 0u);
   });
   EXPECT_EQ(requests, 2u);
@@ -36,18 +36,18 @@ TEST_P(FrameSweepTest, CloneKeepsTheOriginalWhenRefused) {
   const uint64_t requests = SweepAllocations(GetParam(), [](SweepRun& run) {
     IClassFactory* factory = run.GetFactory();
     if (factory == nullptr) return;
-    I3DExSceneOperation8* object = run.Create(factory, kIidUnknown);
+    I3DExSceneOperation8* object = run.Create(factory, kIdUnknown);
     EXPECT_EQ(factory->Release(), 0u);
     if (object == nullptr) return;
     run.SetOption(object, kMirrorY, 0);
     if (I3DExSceneOperation8* copy = run.Clone(object)) {
-      EXPECT_EQ(*static_cast<const OptionCode*>(copy->GetOperationData()), kMirrorY);
+      EXPECT_EQ(host::ReadOptionCode(copy), kMirrorY);
       run.Released(copy);
     }
     // A refused Clone leaves the original as it was.
     EXPECT_EQ(object->AddRef(), 2u);
     EXPECT_EQ(object->Release(), 1u);
-    EXPECT_EQ(*static_cast<const OptionCode*>(object->GetOperationData()), kMirrorY);
+    EXPECT_EQ(host::ReadOptionCode(object), kMirrorY);
     run.Released(object);
   });
   EXPECT_EQ(requests, 3u);
@@ -58,17 +58,17 @@ TEST_P(FrameSweepTest, CloneKeepsTheOriginalWhenRefused) {
 // released in an order unlike that of creation. Whatever was refused, the
 // session goes on with what it has.
 TEST_P(FrameSweepTest, WholeSession) {
-  const Module module = GetParam();
+  const ModuleKind module = GetParam();
   const uint64_t requests = SweepAllocations(module, [module](SweepRun& run) {
     IClassFactory* first = run.GetFactory();
     if (first == nullptr) return;
-    I3DExSceneOperation8* a = run.Create(first, kIidUnknown);
-    I3DExSceneOperation8* b = run.Create(first, kIidExtension);
+    I3DExSceneOperation8* a = run.Create(first, kIdUnknown);
+    I3DExSceneOperation8* b = run.Create(first, kIdExtension);
     IClassFactory* second = run.GetFactory();
     run.LockServer(first, true);
     EXPECT_EQ(first->Release(), 0u);
     I3DExSceneOperation8* c = a != nullptr ? run.Clone(a) : nullptr;
-    I3DExSceneOperation8* d = second != nullptr ? run.Create(second, kIidExtension) : nullptr;
+    I3DExSceneOperation8* d = second != nullptr ? run.Create(second, kIdExtension) : nullptr;
     if (second != nullptr) {
       EXPECT_EQ(second->Release(), 0u);
     }
@@ -80,10 +80,10 @@ TEST_P(FrameSweepTest, WholeSession) {
     for (I3DExSceneOperation8* object : {a, b, c, d}) {
       if (object == nullptr) continue;
       void* queried = nullptr;
-      EXPECT_EQ(object->QueryInterface(&kIidExDataExchanger, &queried), hr::kOk);
+      EXPECT_EQ(object->QueryInterface(&host::kIdDataExchanger, &queried), hr::kOk);
       EXPECT_EQ(queried, object);
       EXPECT_EQ(object->Release(), 1u);
-      run.SetOption(object, module == Module::kPinmark ? kMemorize : kMirrorY, 0);
+      run.SetOption(object, module == ModuleKind::kPinmark ? kMemorize : kMirrorY, 0);
       EXPECT_TRUE(SweepRun::Execute(object, &top));
     }
     for (I3DExSceneOperation8* object : {c, a, d, b}) {
@@ -106,8 +106,8 @@ TEST_P(FrameSweepTest, WholeSession) {
   EXPECT_EQ(requests, 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModules, FrameSweepTest, ::testing::Values(Module::kPinmark, Module::kTwinflip),
-                         [](const ::testing::TestParamInfo<Module>& info) { return ModuleName(info.param); });
+INSTANTIATE_TEST_SUITE_P(BothModules, FrameSweepTest, ::testing::ValuesIn(host::kModuleKinds),
+                         test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::sweep_test

@@ -66,7 +66,7 @@ PartialCopy ComparePartialCopy(const TestNode& copy, const TestNode& source) {
 void MirrorScenario(SweepRun& run, TestNode& top) {
   IClassFactory* factory = run.GetFactory();
   if (factory == nullptr) return;
-  I3DExSceneOperation8* object = run.Create(factory, kIidExtension);
+  I3DExSceneOperation8* object = run.Create(factory, kIdExtension);
   EXPECT_EQ(factory->Release(), 0u);
   if (object == nullptr) return;
 
@@ -95,7 +95,7 @@ void MirrorScenario(SweepRun& run, TestNode& top) {
 }
 
 TEST(MirrorSweepTest, ChainFiveHundredDeep) {
-  const uint64_t requests = SweepAllocations(Module::kTwinflip, [](SweepRun& run) {
+  const uint64_t requests = SweepAllocations(ModuleKind::kTwinflip, [](SweepRun& run) {
     TestNode& top = run.scene().Add("top");
     TestNode* at = &top;
     for (int level = 0; level < 500; ++level) at = &run.scene().Add("", at);
@@ -109,7 +109,7 @@ TEST(MirrorSweepTest, ChainFiveHundredDeep) {
 // the other, so that a refused level sometimes falls on the leaf and
 // sometimes on the chain, with siblings left to copy either way.
 TEST(MirrorSweepTest, CombWithSiblingsAroundEveryLevel) {
-  const uint64_t requests = SweepAllocations(Module::kTwinflip, [](SweepRun& run) {
+  const uint64_t requests = SweepAllocations(ModuleKind::kTwinflip, [](SweepRun& run) {
     TestNode& top = run.scene().Add("top");
     TestNode* at = &top;
     for (int level = 0; level < 300; ++level) {

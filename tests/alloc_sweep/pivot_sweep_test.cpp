@@ -20,7 +20,7 @@ const host::SetValue* SetBy(const host::CallLog& log, host::Method method, std::
 }
 
 TEST(PivotSweepTest, MemorizeAndPlaceAskOnlyForTheObjects) {
-  const uint64_t requests = SweepAllocations(Module::kPinmark, [](SweepRun& run) {
+  const uint64_t requests = SweepAllocations(ModuleKind::kPinmark, [](SweepRun& run) {
     host::Scene& scene = run.scene();
     host::TestNode& from = scene.Add("from");
     from.placement.t = Vector3{10, 0, 0};
@@ -34,8 +34,8 @@ TEST(PivotSweepTest, MemorizeAndPlaceAskOnlyForTheObjects) {
 
     IClassFactory* factory = run.GetFactory();
     if (factory == nullptr) return;
-    I3DExSceneOperation8* memorizer = run.Create(factory, kIidExtension);
-    I3DExSceneOperation8* placer = run.Create(factory, kIidExtension);
+    I3DExSceneOperation8* memorizer = run.Create(factory, kIdExtension);
+    I3DExSceneOperation8* placer = run.Create(factory, kIdExtension);
     EXPECT_EQ(factory->Release(), 0u);
     I3DExSceneOperation8* copy = placer != nullptr ? run.Clone(placer) : nullptr;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/mirror/recursive_copy_model.h"
+#include "tests/common/copy_model.h"
 #include "tests/mirror/twinflip_fixture.h"
 
 namespace orvel::mirror_test {
@@ -117,7 +117,7 @@ TEST_F(CopySequenceTest, RandomTreesMakeTheCallsOfTheRecursiveCopy) {
 
     const bool result = Run(&top);
     EXPECT_EQ(result, !top.failDuplicate);
-    EXPECT_TRUE(SameCalls(scene.log(), MirrorRunCalls(top, CopiesIn(scene), keep)));
+    EXPECT_EQ(test::FirstDifference(scene.log(), test::MirrorRunCalls(top, test::CopiesIn(scene), keep).calls), "");
     for (const std::string& fault : scene.faults()) ADD_FAILURE() << fault;
     if (HasFailure()) break;
   }

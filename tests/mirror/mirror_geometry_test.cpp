@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "tests/common/point_mapping.h"
 #include "tests/common/random_rotation.h"
 #include "tests/mirror/twinflip_fixture.h"
 
@@ -17,21 +18,8 @@ namespace {
 
 using host::TestNode;
 
-struct Point {
-  double x[3];
-};
-
-// Where `transform` with `axisScale` carries local point p.
-Point Map(const NodeTransform& transform, const Vector3& axisScale, const Point& p) {
-  const double q[3] = {p.x[0] * axisScale.x, p.x[1] * axisScale.y, p.x[2] * axisScale.z};
-  const double t[3] = {transform.t.x, transform.t.y, transform.t.z};
-  Point out{};
-  for (int i = 0; i < 3; ++i) {
-    const float* row = &transform.m[3 * i];
-    out.x[i] = transform.s * (row[0] * q[0] + row[1] * q[1] + row[2] * q[2]) + t[i];
-  }
-  return out;
-}
+using test::MapPoint;
+using test::Point;
 
 float Component(const Vector3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
@@ -67,7 +55,7 @@ Trial RandomTrial(std::mt19937& random) {
 Point PivotOffset(const Trial& trial) {
   NodeTransform untranslated = trial.transform;
   untranslated.t = {0, 0, 0};
-  return Map(untranslated, trial.axisScale, Point{{trial.pivot.x, trial.pivot.y, trial.pivot.z}});
+  return MapPoint(untranslated, trial.axisScale, Point{trial.pivot.x, trial.pivot.y, trial.pivot.z});
 }
 
 const OptionCode kAxisCodes[3] = {kMirrorX, kMirrorY, kMirrorZ};
@@ -107,17 +95,17 @@ TEST_F(MirrorGeometryTest, CopyIsTheReflectionOfTheSource) {
     const Point u = PivotOffset(trial);
     const double t[3] = {source.t.x, source.t.y, source.t.z};
     Point plane{};
-    for (int i = 0; i < 3; ++i) plane.x[i] = trial.keepTranslation ? t[i] : t[i] - u.x[i];
+    for (int i = 0; i < 3; ++i) plane[i] = trial.keepTranslation ? t[i] : t[i] - u[i];
 
     for (int k = 0; k < 8; ++k) {
-      const Point p{{local(random), local(random), local(random)}};
-      Point expected = Map(source, trial.axisScale, p);
+      const Point p{local(random), local(random), local(random)};
+      Point expected = MapPoint(source, trial.axisScale, p);
       const int e = trial.axis;
-      expected.x[e] = 2 * plane.x[e] - expected.x[e];
-      const Point actual = Map(copy->transform, trial.axisScale, p);
+      expected[e] = 2 * plane[e] - expected[e];
+      const Point actual = MapPoint(copy->transform, trial.axisScale, p);
       for (int i = 0; i < 3; ++i) {
-        const double tolerance = 1e-5 * (1 + std::fabs(expected.x[i]) + std::fabs(u.x[i]));
-        EXPECT_NEAR(actual.x[i], expected.x[i], tolerance) << "coordinate " << i;
+        const double tolerance = 1e-5 * (1 + std::fabs(expected[i]) + std::fabs(u[i]));
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "coordinate " << i;
       }
     }
 
@@ -154,7 +142,7 @@ TEST_F(MirrorGeometryTest, MirroringTheCopyAgainGivesBackTheSource) {
         EXPECT_EQ(back, original);
       } else {
         // Moved by 2u and back, rounded to float each way.
-        EXPECT_NEAR(back, original, 1e-6 * (1 + std::fabs(original) + 2 * std::fabs(u.x[i])))
+        EXPECT_NEAR(back, original, 1e-6 * (1 + std::fabs(original) + 2 * std::fabs(u[i])))
             << "translation " << i;
       }
     }

@@ -1,55 +1,6 @@
 #include "tests/pivot/pinmark_session.h"
 
-#include <cstdio>
-#include <cstring>
-
-namespace orvel {
-
-void PrintTo(const Vector3& v, std::ostream* out) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", v.x, v.y, v.z);
-  *out << text;
-}
-
-void PrintTo(const NodeTransform& t, std::ostream* out) {
-  char text[320];
-  std::snprintf(text, sizeof text, "m=(%.9g %.9g %.9g | %.9g %.9g %.9g | %.9g %.9g %.9g) t=(%.9g, %.9g, %.9g) s=%.9g",
-                t.m[0], t.m[1], t.m[2], t.m[3], t.m[4], t.m[5], t.m[6], t.m[7], t.m[8], t.t.x, t.t.y, t.t.z, t.s);
-  *out << text;
-}
-
-}  // namespace orvel
-
 namespace orvel::pivot_test {
-
-bool PinmarkSession::Load(std::string* error) {
-  library_ = host::ModuleLibrary::Open(host::PinmarkModulePath(), error);
-  if (library_ == nullptr) return false;
-  library_->InitRDCom(&services_);
-  return true;
-}
-
-Operation PinmarkSession::Create() {
-  IClassFactory* factory = nullptr;
-  if (library_->GetClassObject(&kPinmarkClassId, &kIidClassFactory, reinterpret_cast<void**>(&factory)) != hr::kOk ||
-      factory == nullptr) {
-    return Operation();
-  }
-  I3DExtension* extension = nullptr;
-  factory->CreateInstance(nullptr, &kIidExtension, reinterpret_cast<void**>(&extension));
-  factory->Release();
-  if (extension == nullptr) return Operation();
-  I3DExSceneOperation8* operation = nullptr;
-  extension->QueryInterface(&kIidExSceneOperation8, reinterpret_cast<void**>(&operation));
-  extension->Release();
-  return Operation(operation);
-}
-
-Operation PinmarkSession::Create(OptionCode option) {
-  Operation operation = Create();
-  if (operation) operation.SetOption(option);
-  return operation;
-}
 
 void PinmarkTest::SetUp() {
   std::string error;
@@ -58,10 +9,7 @@ void PinmarkTest::SetUp() {
 
 void PinmarkTest::TearDown() {
   if (!session_.loaded()) return;
-  EXPECT_EQ(session_.library().CanUnloadNow(), hr::kOk) << "an extension object outlived its test";
-  for (const std::string& fault : scene_.faults()) ADD_FAILURE() << "scene: " << fault;
-  for (const std::string& fault : session_.services().faults()) ADD_FAILURE() << "host services: " << fault;
-  EXPECT_EQ(session_.services().allocator().liveBlocks(), 0u) << session_.services().allocator().LeakReport();
+  for (const std::string& fault : session_.EndFaults(&scene_)) ADD_FAILURE() << fault;
   session_.Unload();
 }
 

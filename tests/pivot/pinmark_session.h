@@ -1,6 +1,6 @@
 // OrvelPinmark as the host drives it: loaded from its built file, bound to a
 // recording host, reached only through its three exports, its class factory
-// and its extension objects.
+// and its extension objects, and ending as every host session must end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,53 +12,19 @@
 #include <vector>
 
 #include "frame/extension_interfaces.h"
-#include "host/held_extension.h"
-#include "host/module_library.h"
-#include "host/scene.h"
-#include "host/test_host_services.h"
-
-namespace orvel {
-
-// Exact comparison: the operation's results are single-precision values that
-// the tests name exactly.
-inline bool operator==(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-void PrintTo(const Vector3& v, std::ostream* out);
-void PrintTo(const NodeTransform& t, std::ostream* out);
-
-}  // namespace orvel
+#include "host/module_session.h"
+#include "tests/common/host_printers.h"
 
 namespace orvel::pivot_test {
 
-// {5ED17F01-8588-11D2-B7A5-F35813A8BA80}, as the host knows it.
-inline constexpr GUID kPinmarkClassId = {0x5ED17F01, 0x8588, 0x11D2, {0xB7, 0xA5, 0xF3, 0x58, 0x13, 0xA8, 0xBA, 0x80}};
-inline constexpr OptionCode kMemorize = FourCharCode("HMEM");
-inline constexpr OptionCode kPlace = FourCharCode("HLPA");
+using host::kMemorize;
+using host::kPlace;
 
 // Padding for the four arguments of Execute that the operation ignores.
 inline constexpr uint32_t kIgnored = 0xdeadbeefu;
 
 // An extension object holding the one reference its creator handed over.
 using Operation = host::HeldExtension;
-
-// One loaded module. Objects it creates must be gone before Unload.
-class PinmarkSession {
- public:
-  // Loads the built module and binds it to the host's services.
-  bool Load(std::string* error);
-  void Unload() { library_.reset(); }
-  bool loaded() const { return library_ != nullptr; }
-
-  // A new object through DllGetClassObject and CreateInstance, or none.
-  Operation Create(OptionCode option);
-  Operation Create();
-
-  host::TestHostServices& services() { return services_; }
-  host::ModuleLibrary& library() { return *library_; }
-
- private:
-  host::TestHostServices services_;
-  std::unique_ptr<host::ModuleLibrary> library_;
-};
 
 // A freshly loaded module for every test, so that no recorded point or
 // default leaks from one test into the next, and a scene to run it on.
@@ -83,7 +49,8 @@ class PinmarkTest : public ::testing::Test {
   // identity, that translation is exactly -c. None when nothing was written.
   std::optional<Vector3> ReferencePointSeenBy(host::TestNode& node);
 
-  PinmarkSession session_;
+  host::TestHostServices services_;
+  host::ModuleSession session_{host::ModuleKind::kPinmark, services_};
   host::Scene scene_;
 };
 

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/common/point_mapping.h"
 #include "tests/common/random_rotation.h"
 #include "tests/pivot/pinmark_session.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 using host::Method;
 
-constexpr uint64_t kDefaultSeed = 0x5ED17F0185880001ull;
+constexpr uint64_t kDefaultSeed = 0x9E3779B97F4A7C15ull;
 constexpr int kCases = 1000;
 // Float rounding of each step plus a matrix that is orthonormal only to
 // within float rounding.
@@ -35,27 +36,13 @@ uint64_t Seed() {
   return chosen != nullptr && *chosen != '\0' ? std::strtoull(chosen, nullptr, 0) : kDefaultSeed;
 }
 
-struct Point {
-  double x, y, z;
-  double operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
-};
+using test::MapPoint;
+using test::Point;
+using test::PointOf;
 
-Point Of(const Vector3& v) { return {v.x, v.y, v.z}; }
 double MaxAbs(const Point& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 double Distance(const Point& a, const Point& b) {
   return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
-}
-
-// s * (m * (p.x*a.x, p.y*a.y, p.z*a.z)) + t, exactly as a node's placement
-// maps its points, carried out in double.
-Point Map(const NodeTransform& t, const Point& p, const Vector3& a) {
-  const double q[3] = {p.x * a.x, p.y * a.y, p.z * a.z};
-  double out[3];
-  const double translation[3] = {t.t.x, t.t.y, t.t.z};
-  for (int i = 0; i < 3; ++i) {
-    out[i] = t.s * (t.m[3 * i] * q[0] + t.m[3 * i + 1] * q[1] + t.m[3 * i + 2] * q[2]) + translation[i];
-  }
-  return {out[0], out[1], out[2]};
 }
 
 // One single-precision ulp at `magnitude`.
@@ -139,7 +126,7 @@ Point ReferencePointOf(const host::TestNode& owner, double* extent) {
     const BoundingBox& b = listed->box;
     for (int k = 0; k < 8; ++k) {
       const Point corner{(k & 1) ? b.x1 : b.x0, (k & 2) ? b.y1 : b.y0, (k & 4) ? b.z1 : b.z0};
-      const Point w = Map(listed->frameTransform, corner, listed->axisScale);
+      const Point w = MapPoint(listed->frameTransform, listed->axisScale, corner);
       lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
       hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
       *extent = std::max(*extent, MaxAbs(w));
@@ -183,12 +170,13 @@ TEST_F(PivotPlacementProperties, PivotMapsOntoRecordedPointAndReferencePointLand
     ASSERT_TRUE(placed != nullptr && pivoted != nullptr) << scene.log().DescribeAll();
     const NodeTransform& after = placed->transform;
 
-    const Point recorded = Map(source.placement, Of(source.pivot), source.axisScale);
+    const Point recorded = MapPoint(source.placement, source.axisScale, PointOf(source.pivot));
     const Point sourceShift = {recorded.x - source.placement.t.x, recorded.y - source.placement.t.y,
                                recorded.z - source.placement.t.z};
     const double pivotScale =
-        std::max({MaxAbs(recorded), MaxAbs(sourceShift), MaxAbs(Of(source.placement.t)), MaxAbs(Of(before.t))});
-    const double pivotUlps = Distance(Map(before, Of(pivoted->vector), target.axisScale), recorded) / UlpAt(pivotScale);
+        std::max({MaxAbs(recorded), MaxAbs(sourceShift), MaxAbs(PointOf(source.placement.t)), MaxAbs(PointOf(before.t))});
+    const double pivotUlps = Distance(MapPoint(before, target.axisScale, PointOf(pivoted->vector)), recorded) /
+                             UlpAt(pivotScale);
     worstPivot = std::max(worstPivot, pivotUlps);
     EXPECT_LE(pivotUlps, kToleranceUlps) << "the old placement maps the new pivot "
                                          << pivotUlps << " ulps off the recorded point";
@@ -198,8 +186,8 @@ TEST_F(PivotPlacementProperties, PivotMapsOntoRecordedPointAndReferencePointLand
     if (unitAxisScale) {
       double extent = 0;
       const Point reference = ReferencePointOf(target, &extent);
-      const double referenceScale = std::max({MaxAbs(recorded), MaxAbs(Of(after.t)), after.s * extent, pivotScale});
-      const double referenceUlps = Distance(Map(after, reference, target.axisScale), recorded) / UlpAt(referenceScale);
+      const double referenceScale = std::max({MaxAbs(recorded), MaxAbs(PointOf(after.t)), after.s * extent, pivotScale});
+      const double referenceUlps = Distance(MapPoint(after, target.axisScale, reference), recorded) / UlpAt(referenceScale);
       worstReference = std::max(worstReference, referenceUlps);
       EXPECT_LE(referenceUlps, kToleranceUlps) << "the new placement maps the reference point "
                                                << referenceUlps << " ulps off the recorded point";

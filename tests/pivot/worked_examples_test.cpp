@@ -1,6 +1,9 @@
 // Memorize and place on nodes whose results are known exactly.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "tests/pivot/pinmark_session.h"
 
 namespace orvel::pivot_test {
@@ -32,59 +35,70 @@ class PivotWorkedExample : public PinmarkTest {
   }
 };
 
-TEST_F(PivotWorkedExample, PlaceOnScaledNodeTakesRecordedPointAsPivotAndTranslation) {
-  RecordElevenTwoThree();
-  host::TestNode& target = LoneNode("target");
-  target.placement = host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 2);
+// A node listed after the target, whose box joins the target's.
+struct Neighbour {
+  NodeTransform frameTransform;
+  BoundingBox box;
+};
 
-  ASSERT_TRUE(Run(kPlace, &target));
-  // d = (5.5, 1, 1.5) is the new pivot; the node's own box leaves c at the
-  // origin, so the translation is the recorded point itself.
-  ExpectPlaced(target.placement, {11, 2, 3}, {5.5f, 1, 1.5f});
-}
+// A place run with the point (11, 2, 3) recorded: the target as it was, and
+// the translation and pivot the run must write. Without a neighbour the
+// target's list holds only itself.
+struct PlaceExample {
+  const char* name;
+  NodeTransform placement;
+  Vector3 axisScale;
+  BoundingBox box;
+  std::optional<Neighbour> neighbour;
+  Vector3 translation;
+  Vector3 pivot;
+};
 
-TEST_F(PivotWorkedExample, AxisScaleMultipliesTurnedReferencePoint) {
-  RecordElevenTwoThree();
-  host::TestNode& target = scene_.Add("target");
-  target.placement = host::MakeTransform({0, -1, 0, 1, 0, 0, 0, 0, 1}, {1, 1, 1}, 1);
-  target.axisScale = {2, 1, 1};
-  // A point box at the origin for the target, and a neighbour whose box
-  // puts the centre of both at c = (1, 0, 0).
-  host::TestNode& neighbour = scene_.Add("neighbour");
-  neighbour.box = {0, -1, -1, 2, 1, 1};
-  scene_.ListNode(target, target);
-  scene_.ListNode(target, neighbour);
+const NodeTransform kIdentity = host::IdentityTransform();
+// A quarter turn about z.
+const float kQuarterTurn[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
 
-  ASSERT_TRUE(Run(kPlace, &target));
-  // u = (0, 1, 0): the turned c scaled per axis. Scaling c before turning it
-  // would give (0, 2, 0). The pivot is (m^T (10, 1, 2)) / (2, 1, 1).
-  ExpectPlaced(target.placement, {11, 1, 3}, {0.5f, -10, 2});
-}
+const PlaceExample kPlaceExamples[] = {
+    // d = (5.5, 1, 1.5) is the new pivot; the node's own box leaves c at the
+    // origin, so the translation is the recorded point itself.
+    {"scaled node", host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 2), {1, 1, 1}, {}, std::nullopt,
+     {11, 2, 3}, {5.5f, 1, 1.5f}},
+    // A point box at the origin for the target, and a neighbour whose box
+    // puts the centre of both at c = (1, 0, 0). u = (0, 1, 0): the turned c
+    // scaled per axis; scaling c before turning it would give (0, 2, 0). The
+    // pivot is (m^T (10, 1, 2)) / (2, 1, 1).
+    {"axis scale multiplies the turned reference point", host::MakeTransform(kQuarterTurn, {1, 1, 1}, 1), {2, 1, 1},
+     {}, Neighbour{kIdentity, {0, -1, -1, 2, 1, 1}}, {11, 1, 3}, {0.5f, -10, 2}},
+    // A shear, whose transpose (1 0 0 | 1 1 0 | 0 0 1) is not its inverse
+    // (1 -1 0 | 0 1 0 | 0 0 1): the pivot says which one was applied.
+    {"transpose stands in for the inverse", host::MakeTransform({1, 1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1), {1, 1, 1},
+     {}, std::nullopt, {11, 2, 3}, {11, 13, 3}},
+    // Combined box (0, -1, -1)..(11, 2, 2), the neighbour's corners given
+    // high first: c = (5.5, 0.5, 0.5) lands on the recorded point.
+    {"centre of both boxes", kIdentity, {1, 1, 1}, {0, 0, 0, 2, 2, 2},
+     Neighbour{host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {10, 0, 0}, 1), {1, 1, 1, -1, -1, -1}},
+     {5.5f, 1.5f, 2.5f}, {11, 2, 3}},
+};
 
-TEST_F(PivotWorkedExample, TransposeStandsInForInverse) {
-  RecordElevenTwoThree();
-  host::TestNode& target = LoneNode("target");
-  // A shear, whose transpose (1 0 0 | 1 1 0 | 0 0 1) is not its inverse
-  // (1 -1 0 | 0 1 0 | 0 0 1): the pivot says which one was applied.
-  target.placement = host::MakeTransform({1, 1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1);
+TEST_F(PivotWorkedExample, PlaceTakesThePivotAndTranslationWorkedOutByHand) {
+  for (const PlaceExample& example : kPlaceExamples) {
+    SCOPED_TRACE(example.name);
+    ASSERT_NO_FATAL_FAILURE(RecordElevenTwoThree());
+    host::TestNode& target = scene_.Add(std::string("target, ") + example.name);
+    target.placement = example.placement;
+    target.axisScale = example.axisScale;
+    target.box = example.box;
+    scene_.ListNode(target, target);
+    if (example.neighbour) {
+      host::TestNode& neighbour = scene_.Add(std::string("neighbour, ") + example.name);
+      neighbour.frameTransform = example.neighbour->frameTransform;
+      neighbour.box = example.neighbour->box;
+      scene_.ListNode(target, neighbour);
+    }
 
-  ASSERT_TRUE(Run(kPlace, &target));
-  ExpectPlaced(target.placement, {11, 2, 3}, {11, 13, 3});
-}
-
-TEST_F(PivotWorkedExample, PlaceWithNeighbourMovesCentreOfBothBoxesOntoRecordedPoint) {
-  RecordElevenTwoThree();
-  host::TestNode& target = scene_.Add("target");
-  target.box = {0, 0, 0, 2, 2, 2};
-  host::TestNode& neighbour = scene_.Add("neighbour");
-  neighbour.frameTransform = host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {10, 0, 0}, 1);
-  neighbour.box = {1, 1, 1, -1, -1, -1};  // corners given high first
-  scene_.ListNode(target, target);
-  scene_.ListNode(target, neighbour);
-
-  ASSERT_TRUE(Run(kPlace, &target));
-  // Combined box (0, -1, -1)..(11, 2, 2): c = (5.5, 0.5, 0.5).
-  ExpectPlaced(target.placement, {5.5f, 1.5f, 2.5f}, {11, 2, 3});
+    ASSERT_TRUE(Run(kPlace, &target));
+    ExpectPlaced(example.placement, example.translation, example.pivot);
+  }
 }
 
 TEST_F(PivotWorkedExample, MemorizeMapsPivotThroughAxisScaleFirst) {

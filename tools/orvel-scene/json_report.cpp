@@ -30,7 +30,7 @@ Json StepJson(const StepReport& step, bool trace) {
   Json out;
   out["index"] = step.index;
   out["step"] = step.step.text;
-  out["module"] = ModuleWord(step.step.module);
+  out["module"] = host::Facts(step.step.module).word;
   out["node"] = step.step.node;
   out["startedWith"] = SettingsJson(step.startedOption, step.startedKeep);
   out["ranWith"] = SettingsJson(step.option, step.keep);
@@ -74,7 +74,7 @@ void WriteJson(const RunSummary& run, bool trace, std::ostream& out) {
   for (const SceneLine& line : run.scene) nodes.push_back({{"node", line.node}, {"depth", line.depth}, {"list", line.list}});
   document["nodes"] = nodes;
   Json modules = Json::object();
-  for (const HostedModule& module : run.modules) modules[ModuleWord(module.kind)] = module.path;
+  for (const HostedModule& module : run.modules) modules[host::Facts(module.kind).word] = module.path;
   document["modules"] = modules;
   Json steps = Json::array();
   for (const StepReport& step : run.steps) steps.push_back(StepJson(step, trace));

@@ -47,14 +47,13 @@ void LoadModules(const CommandLine& line, const std::vector<Step>& steps, Module
   if (line.twinflipFile) modules.Load(*line.twinflipFile, ModuleKind::kTwinflip, "--twinflip");
   for (const std::string& file : line.moduleFiles) modules.Load(file, std::nullopt, "--module");
   // The modules built beside the tool, for the classes the steps need.
-  for (ModuleKind kind : {ModuleKind::kPinmark, ModuleKind::kTwinflip}) {
+  for (ModuleKind kind : host::kModuleKinds) {
     bool needed = false;
     for (const Step& step : steps) needed = needed || step.module == kind;
     if (!needed || modules.Has(kind)) continue;
-    const std::string word = ModuleWord(kind);
+    const std::string word = host::Facts(kind).word;
     try {
-      modules.Load(kind == ModuleKind::kPinmark ? host::PinmarkModulePath() : host::TwinflipModulePath(), kind,
-                   word + " module");
+      modules.Load(host::Facts(kind).path(), kind, word + " module");
     } catch (const InputError& error) {
       throw InputError(std::string(error.what()) + " (give one with --" + word + " FILE or --module FILE)");
     }
@@ -68,10 +67,7 @@ void AddSceneLines(const SceneDescription& scene, const NodeDescription& node, i
 
 std::vector<std::string> HostFaults(const host::Scene& scene, const host::TestHostServices& services,
                                     const ModuleSet& modules) {
-  std::vector<std::string> faults = scene.faults();
-  for (const std::string& fault : services.faults()) faults.push_back(fault);
-  std::istringstream leaks(services.allocator().LeakReport());
-  for (std::string leak; std::getline(leaks, leak);) faults.push_back("host memory not given back: " + leak);
+  std::vector<std::string> faults = host::HostFaults(services, &scene);
   for (const std::string& line : modules.StillInUse()) faults.push_back(line);
   return faults;
 }
@@ -102,7 +98,7 @@ int Run(int argc, const char* const* argv) {
   RunSummary run;
   run.source = description.source;
   for (const NodeDescription* top : description.TopLevel()) AddSceneLines(description, *top, 0, run.scene);
-  for (ModuleKind kind : {ModuleKind::kPinmark, ModuleKind::kTwinflip}) {
+  for (ModuleKind kind : host::kModuleKinds) {
     if (modules.Has(kind)) run.modules.push_back({kind, modules.Path(kind)});
   }
   run.initial = CaptureDrawing(scene, DrawFrame::kTransform, std::nullopt, {}, nullptr);

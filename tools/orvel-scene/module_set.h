@@ -10,6 +10,7 @@
 
 #include "host/held_extension.h"
 #include "host/module_library.h"
+#include "host/module_session.h"
 #include "host/test_host_services.h"
 #include "tools/orvel-scene/step.h"
 
@@ -17,11 +18,6 @@ namespace orvel::scene_tool {
 
 // An extension object as the tool holds it.
 using Operation = host::HeldExtension;
-
-// The class ids as the host knows them.
-inline constexpr GUID kPinmarkClassId = {0x5ED17F01, 0x8588, 0x11D2, {0xB7, 0xA5, 0xF3, 0x58, 0x13, 0xA8, 0xBA, 0x80}};
-inline constexpr GUID kTwinflipClassId = {0xEB214160, 0x833B, 0x11D2, {0xB0, 0x92, 0x00, 0x00, 0xF4, 0x3A, 0xF5, 0x27}};
-const GUID& ClassId(ModuleKind kind);
 
 class ModuleSet {
  public:

@@ -90,8 +90,6 @@ Step ReadStep(const std::vector<std::string>& words, std::size_t& at, const std:
 
 }  // namespace
 
-const char* ModuleWord(ModuleKind kind) { return kind == ModuleKind::kPinmark ? "pinmark" : "twinflip"; }
-const char* ClassName(ModuleKind kind) { return kind == ModuleKind::kPinmark ? "Pinmark" : "Twinflip"; }
 
 std::string OptionText(OptionCode code) {
   char letters[4];

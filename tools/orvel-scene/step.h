@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "frame/abi.h"
+#include "host/module_contract.h"
 
 namespace orvel::scene_tool {
 
-enum class ModuleKind : uint8_t { kPinmark, kTwinflip };
-
-const char* ModuleWord(ModuleKind kind);  // "pinmark", "twinflip"
-const char* ClassName(ModuleKind kind);   // "Pinmark", "Twinflip"
+using host::ModuleKind;
 
 struct Step {
   ModuleKind module;

@@ -125,7 +125,7 @@ void WriteText(const RunSummary& run, bool trace, std::ostream& out) {
   WriteTable(rows, "  ", out);
   out << (run.modules.empty() ? "modules: none needed\n" : "modules:\n");
   rows.clear();
-  for (const HostedModule& module : run.modules) rows.push_back({ModuleWord(module.kind), module.path});
+  for (const HostedModule& module : run.modules) rows.push_back({host::Facts(module.kind).word, module.path});
   WriteTable(rows, "  ", out);
   if (run.steps.empty()) out << "\nno steps to run\n";
   for (const StepReport& step : run.steps) WriteStep(step, trace, out);
