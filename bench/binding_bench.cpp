@@ -53,8 +53,14 @@ void BM_Bindings(benchmark::State& state, ModuleKind kind) {
   state.counters["per_binding"] = growth / static_cast<double>(bindings);
 }
 
-BENCHMARK_CAPTURE(BM_Bindings, Pinmark, ModuleKind::kPinmark)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Bindings, Twinflip, ModuleKind::kTwinflip)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bindings, Pinmark, ModuleKind::kPinmark)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bindings, Twinflip, ModuleKind::kTwinflip)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
       written.insert(seed.name);
       if (!check) {
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(seed.bytes.data()),
-                                                    static_cast<std::streamsize>(seed.bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
       } else if (!fs::exists(path) || ReadFile(path) != seed.bytes) {
-        std::fprintf(stderr, "%s: not the seed written by seed_corpus.cpp (run make_seeds %s)\n",
-                     path.string().c_str(), directory.string().c_str());
+        std::fprintf(stderr, "%s: not the seed written by seed_corpus.cpp (run make_seeds %s)\n", path.string().c_str(),
+                     directory.string().c_str());
         ++differences;
       }
     }

@@ -44,7 +44,9 @@ SeedWriter& SeedWriter::Create(uint8_t factory, uint8_t iid, bool outer) {
   return Emit({kCreateInstance, factory, static_cast<uint8_t>(outer ? 1 : 0), iid});
 }
 
-SeedWriter& SeedWriter::Lock(uint8_t factory, uint8_t value) { return Emit({kFactoryCall, factory, kFactoryLock, value}); }
+SeedWriter& SeedWriter::Lock(uint8_t factory, uint8_t value) {
+  return Emit({kFactoryCall, factory, kFactoryLock, value});
+}
 
 SeedWriter& SeedWriter::ReleaseFactory(uint8_t factory) { return Emit({kFactoryCall, factory, kFactoryRelease}); }
 
@@ -101,36 +103,21 @@ SeedWriter& SeedWriter::Record(int node, grammar::Record record, RecordPattern p
   return *this;
 }
 
-SeedWriter& SeedWriter::ListNode(int owner, int listed) {
+SeedWriter& SeedWriter::EditList(int owner, ListEdit edit, uint8_t argument) {
   Emit({kEditNodeList});
   Emit(Node(owner));
-  Emit({kListNode, 0});
-  return Emit(Node(listed));
+  return Emit({edit, argument});
 }
 
-SeedWriter& SeedWriter::ListSelf(int owner) {
-  Emit({kEditNodeList});
-  Emit(Node(owner));
-  return Emit({kListSelf, 0});
-}
+SeedWriter& SeedWriter::ListNode(int owner, int listed) { return EditList(owner, kListNode, 0).Emit(Node(listed)); }
 
-SeedWriter& SeedWriter::ListRefusing(int owner, uint8_t refusal) {
-  Emit({kEditNodeList});
-  Emit(Node(owner));
-  return Emit({kListRefusing, refusal});
-}
+SeedWriter& SeedWriter::ListSelf(int owner) { return EditList(owner, kListSelf, 0); }
 
-SeedWriter& SeedWriter::ListNull(int owner) {
-  Emit({kEditNodeList});
-  Emit(Node(owner));
-  return Emit({kListNull, 0});
-}
+SeedWriter& SeedWriter::ListRefusing(int owner, uint8_t refusal) { return EditList(owner, kListRefusing, refusal); }
 
-SeedWriter& SeedWriter::ListReport(int owner, uint8_t report) {
-  Emit({kEditNodeList});
-  Emit(Node(owner));
-  return Emit({kListReport, report});
-}
+SeedWriter& SeedWriter::ListNull(int owner) { return EditList(owner, kListNull, 0); }
+
+SeedWriter& SeedWriter::ListReport(int owner, uint8_t report) { return EditList(owner, kListReport, report); }
 
 SeedWriter& SeedWriter::FailDuplicate(int node) {
   Emit({kSetDuplicateFailure, kToggleNodeFailure});

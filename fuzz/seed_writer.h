@@ -61,6 +61,8 @@ class SeedWriter {
   static Bytes Node(int node);
 
  private:
+  SeedWriter& EditList(int owner, grammar::ListEdit edit, uint8_t argument);
+
   Bytes out_;
   int nodes_ = 0;
 };

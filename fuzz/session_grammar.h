@@ -13,24 +13,31 @@ enum Action : uint8_t {
   kInitRDCom,       // host: 0 A, 1 B, 2 null
   kGetClassObject,  // class id, interface id
   kCanUnloadNow,
-  kFactoryCall,     // factory, FactoryCall, its arguments
-  kCreateInstance,  // factory, outer (bit 0), interface id
-  kObjectCall,      // object, table position, unread byte, its arguments
-  kObjectCallToo,   // the same, twice as likely
-  kExecute,         // object, unread byte, node (0: none; else the node's U16), unread byte
-  kWriteOption,     // object, OptionChoice, a U32 for kOptionAnyCode
-  kWriteData,       // object, offset, byte
-  kAddNodes,        // where (bit 0: top level; else a node's U16), Shape, SiblingEnds, count
-  kSetNodeValue,    // node, Record + kRecordCount * element, float
-  kSetNodeRecord,   // node, Record, RecordPattern, floats
-  kEditNodeList,    // owner, ListEdit, argument, and a node for kListNode
+  kFactoryCall,          // factory, FactoryCall, its arguments
+  kCreateInstance,       // factory, outer (bit 0), interface id
+  kObjectCall,           // object, table position, unread byte, its arguments
+  kObjectCallToo,        // the same, twice as likely
+  kExecute,              // object, unread byte, node (0: none; else the node's U16), unread byte
+  kWriteOption,          // object, OptionChoice, a U32 for kOptionAnyCode
+  kWriteData,            // object, offset, byte
+  kAddNodes,             // where (bit 0: top level; else a node's U16), Shape, SiblingEnds, count
+  kSetNodeValue,         // node, Record + kRecordCount * element, float
+  kSetNodeRecord,        // node, Record, RecordPattern, floats
+  kEditNodeList,         // owner, ListEdit, argument, and a node for kListNode
   kSetDuplicateFailure,  // DuplicateFailure, then a node or a count
-  kSetHostPolicy,   // host, HostPolicy, argument
+  kSetHostPolicy,        // host, HostPolicy, argument
   kActionCount
 };
 
 // The factory's table positions.
-enum FactoryCall : uint8_t { kFactoryQuery, kFactoryAddRef, kFactoryRelease, kFactoryCreate, kFactoryLock, kFactoryCallCount };
+enum FactoryCall : uint8_t {
+  kFactoryQuery,
+  kFactoryAddRef,
+  kFactoryRelease,
+  kFactoryCreate,
+  kFactoryLock,
+  kFactoryCallCount
+};
 // LockServer's argument: below 0x80 unlocks, below 0xc0 locks with 1, above
 // locks with the byte in the top 8 bits.
 inline constexpr uint8_t kLockWithOne = 0x80;
@@ -38,7 +45,16 @@ inline constexpr uint8_t kLockWithOne = 0x80;
 inline constexpr uint8_t kObjectPositions = 15;
 
 // The option codes, in this order, then any 32-bit code.
-enum OptionChoice : uint8_t { kOptionMemorize, kOptionPlace, kOptionMirrorX, kOptionMirrorY, kOptionMirrorZ, kOptionZero, kOptionAnyCode, kOptionChoiceCount = 8 };
+enum OptionChoice : uint8_t {
+  kOptionMemorize,
+  kOptionPlace,
+  kOptionMirrorX,
+  kOptionMirrorY,
+  kOptionMirrorZ,
+  kOptionZero,
+  kOptionAnyCode,
+  kOptionChoiceCount = 8
+};
 
 enum Shape : uint8_t { kOneNode, kChain, kFan, kSmallTree, kShapeCount };
 // How GetNextSibling ends the new lists: null, the node itself, or both.
@@ -74,9 +90,27 @@ inline constexpr uint8_t kNoId = 0xff;
 // arithmetic (SessionInput::Float), below kRawFloat kQuarterZero + 4 v for a
 // multiple v of a quarter, from kRawFloat on the four bytes that follow.
 enum SpecialFloat : uint8_t {
-  kZero, kNegativeZero, kOne, kMinusOne, kHalf, kTwo, kNaN, kNegativeNaN, kSignallingNaN, kInfinity,
-  kNegativeInfinity, kLargest, kNegativeLargest, kSmallestNormal, kSmallestDenormal, kNegativeSmallestDenormal,
-  kLargestDenormal, kLarge, kNegativeTiny, kNearlyLargest, kSpecialFloats
+  kZero,
+  kNegativeZero,
+  kOne,
+  kMinusOne,
+  kHalf,
+  kTwo,
+  kNaN,
+  kNegativeNaN,
+  kSignallingNaN,
+  kInfinity,
+  kNegativeInfinity,
+  kLargest,
+  kNegativeLargest,
+  kSmallestNormal,
+  kSmallestDenormal,
+  kNegativeSmallestDenormal,
+  kLargestDenormal,
+  kLarge,
+  kNegativeTiny,
+  kNearlyLargest,
+  kSpecialFloats
 };
 inline constexpr uint8_t kQuarterZero = 128;
 inline constexpr uint8_t kRawFloat = 0xf0;

@@ -76,7 +76,9 @@ uint32_t SessionInput::U32() {
 float SessionInput::Float() {
   const uint8_t selector = Byte();
   if (selector < grammar::kSpecialFloats) return SpecialFloat(selector);
-  if (selector < grammar::kRawFloat) return static_cast<float>(static_cast<int>(selector) - grammar::kQuarterZero) * 0.25f;
+  if (selector < grammar::kRawFloat) {
+    return static_cast<float>(static_cast<int>(selector) - grammar::kQuarterZero) * 0.25f;
+  }
   return FromBits(U32());
 }
 

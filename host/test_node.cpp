@@ -5,6 +5,29 @@
 
 namespace orvel::host {
 
+namespace {
+
+SetValue Recorded(const Vector3& vector) {
+  SetValue value{};
+  value.vector = vector;
+  return value;
+}
+
+SetValue Recorded(const NodeTransform& transform) {
+  SetValue value{};
+  value.transform = transform;
+  return value;
+}
+
+}  // namespace
+
+template <typename Value>
+HRESULT TestNode::Answer(Method method, const Value& value, Value* out) {
+  scene_.log_.Add(method, this);
+  *out = value;
+  return hr::kOk;
+}
+
 std::string NodeLabel(const TestNode* node) {
   if (node == nullptr) return "null";
   if (!node->name().empty()) return node->name();
@@ -129,27 +152,17 @@ HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetFrameTransform(NodeTransform* out) {
-  scene_.log_.Add(Method::kGetFrameTransform, this);
-  *out = frameTransform;
-  return hr::kOk;
+  return Answer(Method::kGetFrameTransform, frameTransform, out);
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPlacement(NodeTransform* out) {
-  scene_.log_.Add(Method::kGetPlacement, this);
-  *out = placement;
-  return hr::kOk;
+  return Answer(Method::kGetPlacement, placement, out);
 }
 
-HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) {
-  scene_.log_.Add(Method::kGetPivot, this);
-  *out = pivot;
-  return hr::kOk;
-}
+HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) { return Answer(Method::kGetPivot, pivot, out); }
 
 HRESULT ORVEL_STDCALL TestNode::SetPivot(const Vector3* value) {
-  SetValue recorded{};
-  recorded.vector = *value;
-  scene_.log_.AddSet(Method::kSetPivot, this, recorded);
+  scene_.log_.AddSet(Method::kSetPivot, this, Recorded(*value));
   pivot = *value;
   return hr::kOk;
 }
@@ -195,30 +208,20 @@ HRESULT ORVEL_STDCALL TestNode::EndChange() {
   return hr::kOk;
 }
 
-HRESULT ORVEL_STDCALL TestNode::GetAxisScale(Vector3* out) {
-  scene_.log_.Add(Method::kGetAxisScale, this);
-  *out = axisScale;
-  return hr::kOk;
-}
+HRESULT ORVEL_STDCALL TestNode::GetAxisScale(Vector3* out) { return Answer(Method::kGetAxisScale, axisScale, out); }
 
 HRESULT ORVEL_STDCALL TestNode::GetTransform(NodeTransform* out) {
-  scene_.log_.Add(Method::kGetTransform, this);
-  *out = transform;
-  return hr::kOk;
+  return Answer(Method::kGetTransform, transform, out);
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetTransform(const NodeTransform* value) {
-  SetValue recorded{};
-  recorded.transform = *value;
-  scene_.log_.AddSet(Method::kSetTransform, this, recorded);
+  scene_.log_.AddSet(Method::kSetTransform, this, Recorded(*value));
   transform = *value;
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetPlacement(const NodeTransform* value, int32_t mode) {
-  SetValue recorded{};
-  recorded.transform = *value;
-  scene_.log_.AddSet(Method::kSetPlacement, this, recorded, mode);
+  scene_.log_.AddSet(Method::kSetPlacement, this, Recorded(*value), mode);
   placement = *value;
   return hr::kOk;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/host_interfaces.h"
+#include "host/call_log.h"
 
 namespace orvel::host {
 
@@ -133,6 +134,9 @@ class TestNode final : public SceneNode {
   friend class Scene;
   HRESULT Unexpected(int position);
   TestNode* Checked(SceneNode* node, const char* method);
+  // Logs a getter's call and hands out `value`.
+  template <typename Value>
+  HRESULT Answer(Method method, const Value& value, Value* out);
 
   Scene& scene_;
   uint32_t id_;

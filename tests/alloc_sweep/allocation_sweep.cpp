@@ -41,9 +41,8 @@ bool SweepRun::RefusedDuring(const std::function<void()>& call) {
 IClassFactory* SweepRun::GetFactory() {
   void* out = kUntouched;
   HRESULT result = hr::kFail;
-  const bool refused = RefusedDuring([&] {
-    result = library().GetClassObject(&session_.facts().classId, &host::kIdClassFactory, &out);
-  });
+  const bool refused = RefusedDuring(
+      [&] { result = library().GetClassObject(&session_.facts().classId, &host::kIdClassFactory, &out); });
   if (refused) {
     EXPECT_EQ(result, hr::kOutOfMemory) << "DllGetClassObject without memory";
     EXPECT_EQ(out, nullptr) << "DllGetClassObject without memory stores null";
@@ -114,7 +113,8 @@ uint64_t SweepAllocations(ModuleKind module, const Scenario& scenario) {
     RunOnce(module, 0, scenario, &count);
   }
   for (uint64_t k = 1; k <= count; ++k) {
-    SCOPED_TRACE(std::string(host::Facts(module).className) + ", request " + std::to_string(k) + " of " + std::to_string(count) + " refused");
+    SCOPED_TRACE(std::string(host::Facts(module).className) + ", request " + std::to_string(k) + " of " +
+                 std::to_string(count) + " refused");
     RunOnce(module, k, scenario, nullptr);
   }
   return count;

@@ -13,9 +13,7 @@ const TestNode* CopyOf(const TestNode& source, const CopyMap& copies) {
   return found == copies.end() ? nullptr : found->second;
 }
 
-const TestNode* FirstChild(const TestNode& node) {
-  return node.children().empty() ? nullptr : node.children().front();
-}
+const TestNode* FirstChild(const TestNode& node) { return node.children().empty() ? nullptr : node.children().front(); }
 
 // What GetNextSibling on the i-th child of `parent` answers.
 const TestNode* NextSibling(const TestNode& parent, std::size_t i) {
@@ -114,8 +112,8 @@ std::string FirstDifference(const host::CallLog& log, const std::vector<Call>& e
 
   // Calls worked out here carry no recorded value for log.Describe to show.
   auto describe = [&log](const Call& call, bool made) {
-    const bool setter =
-        call.method == Method::kSetTransform || call.method == Method::kSetPivot || call.method == Method::kSetPlacement;
+    const bool setter = call.method == Method::kSetTransform || call.method == Method::kSetPivot ||
+                        call.method == Method::kSetPlacement;
     if (made || !setter) return log.Describe(call);
     return host::NodeLabel(call.node) + "." + host::MethodName(call.method) + "(...)";
   };

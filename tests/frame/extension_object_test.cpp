@@ -147,7 +147,8 @@ TEST_P(ExtensionObjectTest, CloneCopiesTheEditedSettingsIntoAnIndependentObject)
   EXPECT_EQ(CanUnloadNow(), hr::kOk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ExtensionObjectTest, ::testing::ValuesIn(host::kModuleKinds), test_common::ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, ExtensionObjectTest, ::testing::ValuesIn(host::kModuleKinds),
+                         test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test

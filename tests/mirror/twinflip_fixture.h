@@ -30,9 +30,7 @@ class TwinflipTest : public ::testing::Test {
 
   // A new extension object from the module's factory; the fixture releases it.
   I3DExSceneOperation8* NewObject();
-  static Settings Read(I3DExSceneOperation8* object) {
-    return host::ReadSettings(host::ModuleKind::kTwinflip, object);
-  }
+  static Settings Read(I3DExSceneOperation8* object) { return host::ReadSettings(host::ModuleKind::kTwinflip, object); }
   static void Write(I3DExSceneOperation8* object, OptionCode code, uint8_t keepTranslation) {
     host::WriteSettings(host::ModuleKind::kTwinflip, object, {code, keepTranslation});
   }

@@ -173,10 +173,10 @@ TEST_F(PivotPlacementProperties, PivotMapsOntoRecordedPointAndReferencePointLand
     const Point recorded = MapPoint(source.placement, source.axisScale, PointOf(source.pivot));
     const Point sourceShift = {recorded.x - source.placement.t.x, recorded.y - source.placement.t.y,
                                recorded.z - source.placement.t.z};
-    const double pivotScale =
-        std::max({MaxAbs(recorded), MaxAbs(sourceShift), MaxAbs(PointOf(source.placement.t)), MaxAbs(PointOf(before.t))});
-    const double pivotUlps = Distance(MapPoint(before, target.axisScale, PointOf(pivoted->vector)), recorded) /
-                             UlpAt(pivotScale);
+    const double pivotScale = std::max(
+        {MaxAbs(recorded), MaxAbs(sourceShift), MaxAbs(PointOf(source.placement.t)), MaxAbs(PointOf(before.t))});
+    const double pivotUlps =
+        Distance(MapPoint(before, target.axisScale, PointOf(pivoted->vector)), recorded) / UlpAt(pivotScale);
     worstPivot = std::max(worstPivot, pivotUlps);
     EXPECT_LE(pivotUlps, kToleranceUlps) << "the old placement maps the new pivot "
                                          << pivotUlps << " ulps off the recorded point";
@@ -186,8 +186,10 @@ TEST_F(PivotPlacementProperties, PivotMapsOntoRecordedPointAndReferencePointLand
     if (unitAxisScale) {
       double extent = 0;
       const Point reference = ReferencePointOf(target, &extent);
-      const double referenceScale = std::max({MaxAbs(recorded), MaxAbs(PointOf(after.t)), after.s * extent, pivotScale});
-      const double referenceUlps = Distance(MapPoint(after, target.axisScale, reference), recorded) / UlpAt(referenceScale);
+      const double referenceScale =
+          std::max({MaxAbs(recorded), MaxAbs(PointOf(after.t)), after.s * extent, pivotScale});
+      const double referenceUlps =
+          Distance(MapPoint(after, target.axisScale, reference), recorded) / UlpAt(referenceScale);
       worstReference = std::max(worstReference, referenceUlps);
       EXPECT_LE(referenceUlps, kToleranceUlps) << "the new placement maps the reference point "
                                                << referenceUlps << " ulps off the recorded point";

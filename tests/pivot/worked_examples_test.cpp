@@ -61,23 +61,42 @@ const float kQuarterTurn[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
 const PlaceExample kPlaceExamples[] = {
     // d = (5.5, 1, 1.5) is the new pivot; the node's own box leaves c at the
     // origin, so the translation is the recorded point itself.
-    {"scaled node", host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 2), {1, 1, 1}, {}, std::nullopt,
-     {11, 2, 3}, {5.5f, 1, 1.5f}},
+    {"scaled node",
+     host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 2),
+     {1, 1, 1},
+     {},
+     std::nullopt,
+     {11, 2, 3},
+     {5.5f, 1, 1.5f}},
     // A point box at the origin for the target, and a neighbour whose box
     // puts the centre of both at c = (1, 0, 0). u = (0, 1, 0): the turned c
     // scaled per axis; scaling c before turning it would give (0, 2, 0). The
     // pivot is (m^T (10, 1, 2)) / (2, 1, 1).
-    {"axis scale multiplies the turned reference point", host::MakeTransform(kQuarterTurn, {1, 1, 1}, 1), {2, 1, 1},
-     {}, Neighbour{kIdentity, {0, -1, -1, 2, 1, 1}}, {11, 1, 3}, {0.5f, -10, 2}},
+    {"axis scale multiplies the turned reference point",
+     host::MakeTransform(kQuarterTurn, {1, 1, 1}, 1),
+     {2, 1, 1},
+     {},
+     Neighbour{kIdentity, {0, -1, -1, 2, 1, 1}},
+     {11, 1, 3},
+     {0.5f, -10, 2}},
     // A shear, whose transpose (1 0 0 | 1 1 0 | 0 0 1) is not its inverse
     // (1 -1 0 | 0 1 0 | 0 0 1): the pivot says which one was applied.
-    {"transpose stands in for the inverse", host::MakeTransform({1, 1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1), {1, 1, 1},
-     {}, std::nullopt, {11, 2, 3}, {11, 13, 3}},
+    {"transpose stands in for the inverse",
+     host::MakeTransform({1, 1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1),
+     {1, 1, 1},
+     {},
+     std::nullopt,
+     {11, 2, 3},
+     {11, 13, 3}},
     // Combined box (0, -1, -1)..(11, 2, 2), the neighbour's corners given
     // high first: c = (5.5, 0.5, 0.5) lands on the recorded point.
-    {"centre of both boxes", kIdentity, {1, 1, 1}, {0, 0, 0, 2, 2, 2},
+    {"centre of both boxes",
+     kIdentity,
+     {1, 1, 1},
+     {0, 0, 0, 2, 2, 2},
      Neighbour{host::MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {10, 0, 0}, 1), {1, 1, 1, -1, -1, -1}},
-     {5.5f, 1.5f, 2.5f}, {11, 2, 3}},
+     {5.5f, 1.5f, 2.5f},
+     {11, 2, 3}},
 };
 
 TEST_F(PivotWorkedExample, PlaceTakesThePivotAndTranslationWorkedOutByHand) {
