@@ -1,9 +1,9 @@
 # The check that a built module offers the host what the loader sees of it:
 # the right machine, the three undecorated entry points and nothing else, no
 # library that the host process cannot be expected to have, and on 32-bit x86
-# no instruction that a Pentium Pro lacks. It runs as a
-# ctest test in every build, also where the suites are not built (win32, whose
-# files are the deliverables).
+# no instruction that a Pentium Pro lacks. It runs as a ctest test in every
+# build, also where the suites are not built (win32, whose files are the
+# deliverables).
 enable_testing()
 
 set(ORVEL_CHECK_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/check_deliverables")

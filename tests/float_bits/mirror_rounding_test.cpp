@@ -7,7 +7,6 @@
 // and a difference that leaves the float range.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -61,16 +60,6 @@ const MirrorCase kCases[] = {
      {0, 0, kThreeQuartersOfRange}, {1, 1, 1}, {0, 0, -kInfinity}},
 };
 
-std::string Bits(const float* values, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    char one[32];
-    std::snprintf(one, sizeof one, "%s%a", i == 0 ? "" : ", ", values[i]);
-    text += one;
-  }
-  return "(" + text + ")";
-}
-
 TEST(MirrorRounding, EveryNamedRoundingShowsInTheWrittenBits) {
   ModuleRuns runs;
   std::string error;
@@ -97,7 +86,7 @@ TEST(MirrorRounding, EveryNamedRoundingShowsInTheWrittenBits) {
     for (int i = 0; i < 13; ++i) actual[i] = FloatOfBits(written[i]);
     for (int i = 0; i < 13; ++i) {
       EXPECT_EQ(written[i], BitsOf(expected[i]))
-          << "element " << i << ": written " << Bits(actual, 13) << ", worked out " << Bits(expected, 13);
+          << "element " << i << ": written " << HexFloats(actual, 13) << ", worked out " << HexFloats(expected, 13);
     }
   }
   for (const std::string& fault : runs.Finish()) ADD_FAILURE() << fault;

@@ -1,6 +1,7 @@
 #include "tests/float_bits/module_runs.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 namespace orvel::float_bits {
@@ -91,6 +92,16 @@ std::vector<uint32_t> WrittenFloats(const host::CallLog& log) {
     }
   }
   return bits;
+}
+
+std::string HexFloats(const float* values, int count) {
+  std::string text = "(";
+  for (int i = 0; i < count; ++i) {
+    char one[32];
+    std::snprintf(one, sizeof one, "%s%a", i == 0 ? "" : ", ", values[i]);
+    text += one;
+  }
+  return text + ")";
 }
 
 uint32_t BitsOf(float value) {

@@ -6,7 +6,6 @@
 // case is the same on all three axes, so each coordinate's rounding counts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "host/scene.h"
@@ -115,9 +114,8 @@ const PivotCase kCases[] = {
 };
 
 std::string Bits(const Vector3& v) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%a, %a, %a)", v.x, v.y, v.z);
-  return text;
+  const float values[3] = {v.x, v.y, v.z};
+  return HexFloats(values, 3);
 }
 
 bool SameBits(const Vector3& a, const Vector3& b) {
