@@ -1,10 +1,16 @@
-# orvel_add_module(NAME SOURCES...): one host extension module, built from the
-# shared frame and the module's own sources, exporting exactly the three
-# entry points under their undecorated names.
+# orvel_add_module(NAME DESCRIPTION TEXT SOURCES...): one host extension
+# module, built from the shared frame and the module's own sources, exporting
+# exactly the three entry points under their undecorated names. On Windows it
+# carries a version resource whose file description is TEXT.
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelDeliverableCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelModuleRelease.cmake)
 
 function(orvel_add_module name)
-  add_library(${name} MODULE ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 module "" "DESCRIPTION" "")
+  if(NOT module_DESCRIPTION)
+    message(FATAL_ERROR "orvel_add_module(${name}): no DESCRIPTION")
+  endif()
+  add_library(${name} MODULE ${module_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE orvel_frame)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
@@ -22,6 +28,9 @@ function(orvel_add_module name)
     endif()
     target_sources(${name} PRIVATE "${def}")
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+    orvel_module_version_resource(${name} "${module_DESCRIPTION}")
+    orvel_module_reproducible(${name})
+    orvel_module_split_debug(${name})
   else()
     set(map "${PROJECT_SOURCE_DIR}/frame/exports.map")
     target_link_options(${name} PRIVATE "-Wl,--version-script=${map}" -Wl,--as-needed)
@@ -46,4 +55,5 @@ function(orvel_module_flags target)
   if(WIN32 AND ORVEL_X86_32)
     target_compile_options(${target} PRIVATE -mincoming-stack-boundary=2)
   endif()
+  orvel_module_link_time_optimization(${target})
 endfunction()
