@@ -19,6 +19,28 @@ function(orvel_module_link_time_optimization target)
   endif()
 endfunction()
 
+# ld reads a .def file before the link-time optimiser has made any code, and
+# does not tell it that the exported functions are used: the optimiser drops
+# them and the export table points at nothing. Naming each exported symbol
+# to the linker as used from outside keeps it.
+function(orvel_module_keep_def_exports target def)
+  file(STRINGS "${def}" lines REGEX "^[A-Za-z_]")
+  foreach(line ${lines})
+    if(line MATCHES "^EXPORTS")
+      continue()
+    endif()
+    # "Name=Symbol PRIVATE" exports Symbol as Name; "Name PRIVATE" exports Name.
+    string(REGEX REPLACE "[ \t].*$" "" export "${line}")
+    string(REGEX REPLACE "^.*=" "" symbol "${export}")
+    if(ORVEL_X86_32)
+      # C names on 32-bit Windows carry a leading underscore.
+      set(symbol "_${symbol}")
+    endif()
+    target_link_options(${target} PRIVATE "-Wl,--undefined=${symbol}")
+  endforeach()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${def}")
+endfunction()
+
 # The resource Windows shows as the file's properties, and which the host's
 # users see when they ask which build they have.
 function(orvel_module_version_resource target description)
