@@ -4,11 +4,21 @@
 # carries a version resource whose file description is TEXT.
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelDeliverableCheck.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelModuleRelease.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelShippedModules.cmake)
 
 function(orvel_add_module name)
   cmake_parse_arguments(PARSE_ARGV 1 module "" "DESCRIPTION" "")
   if(NOT module_DESCRIPTION)
     message(FATAL_ERROR "orvel_add_module(${name}): no DESCRIPTION")
+  endif()
+  # A 32-bit Windows build given the shipped modules tests those and builds
+  # none: the target stands for the win32 build's file.
+  if(WIN32 AND ORVEL_X86_32 AND ORVEL_RDX_DIR)
+    add_library(${name} MODULE IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${ORVEL_RDX_DIR}/${name}${ORVEL_MODULE_SUFFIX}")
+    add_dependencies(${name} orvel_shipped_modules)
+    orvel_add_module_check(${name})
+    return()
   endif()
   add_library(${name} MODULE ${module_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE orvel_frame)
