@@ -16,3 +16,12 @@ if(ORVEL_RDX_DIR)
       -P "${CMAKE_CURRENT_LIST_DIR}/require-shipped-modules.cmake"
     VERBATIM)
 endif()
+
+# Where the Windows test programs run them: the check that anyone who builds
+# the same sources gets the same files.
+if(ORVEL_RDX_DIR AND WIN32)
+  add_test(NAME shipped_modules_reproducible
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/check_deliverables/check_reproducible.sh"
+      "${PROJECT_SOURCE_DIR}" "${ORVEL_RDX_DIR}" "${CMAKE_BINARY_DIR}/reproducible")
+  set_tests_properties(shipped_modules_reproducible PROPERTIES LABELS deliverables TIMEOUT 1200)
+endif()
