@@ -58,10 +58,18 @@ function(orvel_add_program_test test)
   endif()
   add_test(NAME ${test}
     COMMAND bash "${ORVEL_RUN_CHECKED}" ${summary} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program}> ${arg_COMMAND})
-  set(environment ${ORVEL_TEST_ENVIRONMENT} ${arg_ENVIRONMENT})
   set_tests_properties(${test} PROPERTIES TIMEOUT ${ORVEL_SUITE_TIMEOUT} LABELS "${arg_LABELS}")
-  if(environment)
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+  orvel_runs_test_programs(${test})
+  if(arg_ENVIRONMENT)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${arg_ENVIRONMENT})
+  endif()
+endfunction()
+
+# orvel_runs_test_programs(TEST): what a test needs that runs this build's
+# programs on its modules: where they are, and the wine prefix under wine.
+function(orvel_runs_test_programs test)
+  if(ORVEL_TEST_ENVIRONMENT)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${ORVEL_TEST_ENVIRONMENT})
   endif()
   if(ORVEL_TEST_FIXTURE)
     set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${ORVEL_TEST_FIXTURE})
