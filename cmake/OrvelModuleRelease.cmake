@@ -10,9 +10,10 @@ endif()
 
 # Optimised builds of the modules and of the frame compiled into them are
 # optimised across their files: the frame's small entry points then fold
-# into each module's own code.
+# into each module's own code. Not the fuzzing build: its coverage
+# instrumentation follows each file's own code.
 function(orvel_module_link_time_optimization target)
-  if(ORVEL_IPO_SUPPORTED)
+  if(ORVEL_IPO_SUPPORTED AND NOT ORVEL_FUZZ)
     set_target_properties(${target} PROPERTIES
       INTERPROCEDURAL_OPTIMIZATION_RELEASE ON
       INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON)
