@@ -129,9 +129,10 @@ if [ "$1" = wineboot ]; then
   log=$WINEPREFIX/wineboot.log
   status=0
   "$wine" "$@" </dev/null >"$log" 2>&1 || status=$?
-  if [ "$status" -ne 0 ]; then
+  if [ "$status" -ne 0 ] || [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
     cat "$log" >&2
-    exit "$status"
+    say "wineboot ended with status $status and left no prefix at $WINEPREFIX"
+    exit $((status ? status : 1))
   fi
   echo "$mode" >"$mode_file"
   exit 0
