@@ -67,9 +67,9 @@ function(orvel_module_reproducible target)
   target_link_options(${target} PRIVATE ${maps} -Wl,--no-insert-timestamp)
 endfunction()
 
-# The module keeps its code and symbols-free headers; its debug information
-# goes to <module>.debug beside it, which the module names (with the
-# checksum of its contents) in a .gnu_debuglink section for the debugger.
+# The module keeps its code, without symbols or debug information; those go
+# to <module>.debug beside it, which the module names (with the CRC of its
+# contents) in a .gnu_debuglink section, where a debugger looks for it.
 function(orvel_module_split_debug target)
   if(NOT CMAKE_OBJCOPY)
     message(FATAL_ERROR "No objcopy for ${CMAKE_CXX_COMPILER}: cannot split the debug information of ${target}")
