@@ -2,6 +2,8 @@
 # shared frame and the module's own sources, exporting exactly the three
 # entry points under their undecorated names.
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelDeliverableCheck.cmake)
+include(CheckIPOSupported)
+check_ipo_supported(RESULT ORVEL_IPO_SUPPORTED LANGUAGES CXX)
 
 function(orvel_add_module name)
   add_library(${name} MODULE ${ARGN})
@@ -45,5 +47,16 @@ function(orvel_module_flags target)
   endif()
   if(WIN32 AND ORVEL_X86_32)
     target_compile_options(${target} PRIVATE -mincoming-stack-boundary=2)
+  endif()
+  # Optimised builds see the whole module at once: the hot loops call across
+  # files (the walk into its stack, the node list into the corner mappings),
+  # and only link-time optimisation lets those calls be inlined.
+  if(ORVEL_IPO_SUPPORTED)
+    set_target_properties(${target} PROPERTIES
+      INTERPROCEDURAL_OPTIMIZATION_RELEASE ON
+      INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON)
+    # Code is generated at the link, so it must know what the compiler knew.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    target_link_options(${target} PRIVATE ${options})
   endif()
 endfunction()
