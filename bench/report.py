@@ -1,0 +1,80 @@
+"""The table bench/run prints, from the JSON of mirror_bench and pivot_bench.
+
+Usage: report.py MIRROR_JSON PIVOT_JSON. Exits 1 when a goal is missed.
+"""
+import json
+import sys
+
+# The walk keeps no host memory while its levels fit in the stack object,
+# and one frame of two pointers per level beyond, in blocks that double.
+INLINE_LEVELS = 47
+FRAME_BYTES = 16
+
+
+def load(path):
+    with open(path) as file:
+        return {bench["name"].split("/iterations")[0]: bench for bench in json.load(file)["benchmarks"]}
+
+
+def main(mirror_path, pivot_path):
+    mirror = load(mirror_path)
+    pivot = load(pivot_path)
+    rows = []
+    goals = []
+
+    def row(label, bench, unit, peer_goal, floor_goal):
+        ratio_floor = bench["module/floor"]
+        ratio_peer = bench["module/peer"]
+        rows.append(
+            f"| {label} | {bench['module_ns']:.1f} {unit} | {bench['floor_ns']:.1f} | {bench['peer_ns']:.1f} "
+            f"| {ratio_floor:.2f} | {ratio_peer:.2f} |"
+        )
+        if peer_goal is not None:
+            goals.append((f"{label}: module/peer <= {peer_goal}", ratio_peer <= peer_goal, f"{ratio_peer:.2f}"))
+        if floor_goal is not None:
+            goals.append((f"{label}: module/floor <= {floor_goal}", ratio_floor <= floor_goal, f"{ratio_floor:.2f}"))
+
+    row("mirror, wide (1 top node, 999,999 children)", mirror["BM_Mirror/wide"], "ns/node", 1.0, 1.1)
+    row("mirror, random (fan-out 1-8, 40 levels)", mirror["BM_Mirror/random"], "ns/node", 1.0, None)
+    row("mirror, deep (a 10^6-level chain)", mirror["BM_Mirror/deep"], "ns/node", 1.0, 1.1)
+    row('pivot "HLPA", 10^6-entry node list', pivot["BM_PivotPlace"], "ns/entry", 0.75, None)
+
+    print("| work | module | floor | peer | module/floor | module/peer |")
+    print("|---|---|---|---|---|---|")
+    print("\n".join(rows))
+    print()
+
+    allocations = int(pivot["BM_PivotPlace"]["allocations"])
+    print(f"pivot allocations over all module runs: {allocations}")
+    goals.append(("pivot: 0 allocations", allocations == 0, str(allocations)))
+
+    print("walk peak host memory:")
+    for shape in ("wide", "random", "deep"):
+        print(f"  mirror {shape}: {int(mirror['BM_Mirror/' + shape]['peak_bytes'])} bytes")
+    chains = sorted(
+        (int(bench["depth"]), int(bench["peak_bytes"])) for name, bench in mirror.items() if name.startswith("BM_WalkMemory")
+    )
+    for depth, peak in chains:
+        beyond = depth - INLINE_LEVELS
+        per_level = f", {peak / beyond:.2f} bytes per level beyond {INLINE_LEVELS}" if beyond > 0 and peak else ""
+        print(f"  chain of {depth} levels: {peak} bytes{per_level}")
+    shallow = [peak for depth, peak in chains if depth <= INLINE_LEVELS]
+    goals.append((f"walk: 0 bytes up to {INLINE_LEVELS} levels", all(peak == 0 for peak in shallow), str(shallow)))
+    deepest, deepest_peak = chains[-1]
+    # Blocks are reserved ahead, doubling up to a cap, so at depth the
+    # reserve adds a few per cent to the two pointers of each level.
+    per_level = deepest_peak / (deepest - INLINE_LEVELS)
+    goals.append(
+        (f"walk: a frame of two pointers per level beyond {INLINE_LEVELS} (at {deepest} levels, with the block reserve)",
+         per_level <= FRAME_BYTES * 1.05, f"{per_level:.2f} bytes/level"))
+    print()
+
+    missed = 0
+    for text, met, value in goals:
+        print(f"{'met   ' if met else 'MISSED'} {text}: {value}")
+        missed += not met
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
