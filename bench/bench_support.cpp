@@ -1,7 +1,6 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
-#include <pthread.h>
 
 #include <time.h>
 
@@ -10,16 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/mirror/small_stack_thread.h"
+
 namespace orvel::bench {
 
 namespace {
 
 bool failed = false;
 
-void* RunRegistered(void*) {
+void RunRegistered(void*) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return nullptr;
 }
 
 bool TakeCount(const char* argument, const char* name, long long& value) {
@@ -123,16 +123,10 @@ void ReportFailure(const std::string& what) {
 int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, std::size_t{1} << 30);
-  pthread_t thread;
-  if (pthread_create(&thread, &attributes, RunRegistered, nullptr) != 0) {
+  if (!mirror_test::RunOnSmallStack(std::size_t{1} << 30, RunRegistered, nullptr)) {
     std::fprintf(stderr, "no thread with a 1 GiB stack\n");
     return 1;
   }
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
   return failed ? 1 : 0;
 }
 

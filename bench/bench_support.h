@@ -59,6 +59,12 @@ inline constexpr const char* kVariantNames[kVariants] = {"module", "floor", "pee
 // ratios within each repetition.
 class Interleaved {
  public:
+  // `run(variant)` once per variant, untimed: the first run of each pays
+  // for memory the host touches for the first time.
+  template <typename Run>
+  void WarmUp(Run&& run) {
+    for (int variant = 0; variant < kVariants; ++variant) run(static_cast<Variant>(variant));
+  }
   // One repetition: `run(variant)` once per variant, answering seconds.
   template <typename Run>
   void Repeat(Run&& run) {

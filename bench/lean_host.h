@@ -86,18 +86,21 @@ class LeanNode final : public SceneNode {
 
   uint32_t index() const { return index_; }
 
+ private:
+  // What the pivot's list reads of every listed node comes first, so that
+  // a listed node costs one cache line.
+  LeanScene* scene_;
+  uint32_t index_;
+
+ public:
+  int32_t references = 0;
+  Vector3 axisScale = {1, 1, 1};
+  Vector3 pivot = {0, 0, 0};
   LeanNode* parent = nullptr;
   LeanNode* firstChild = nullptr;
   LeanNode* lastChild = nullptr;
   LeanNode* nextSibling = nullptr;
-  int32_t references = 0;
   NodeTransform transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1};
-  Vector3 pivot = {0, 0, 0};
-  Vector3 axisScale = {1, 1, 1};
-
- private:
-  LeanScene* scene_;
-  uint32_t index_;
 };
 
 // What GetFrameTransform and GetBoundingBox answer for a listed node.

@@ -11,7 +11,7 @@
 //   peak_bytes                     host memory the walk held at its peak
 //
 // BM_WalkMemory/<depth> reports that peak for a chain of `depth` levels
-// below the top node.
+// below the top node, copied by the module on a thread with a 256 KiB stack.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "bench/bench_support.h"
 #include "bench/lean_host.h"
 #include "bench/peer_mirror.h"
+#include "tests/mirror/small_stack_thread.h"
 
 namespace orvel::bench {
 namespace {
@@ -189,43 +190,58 @@ void BM_Mirror(benchmark::State& state, Shape shape, std::size_t nodes) {
   std::size_t peakBytes = 0;
   Interleaved times;
 
+  const auto run = [&](Variant variant) {
+    bool done = true;
+    double seconds = 0;
+    switch (variant) {
+      case kModule: {
+        const std::size_t baseline = allocator.liveBytes();
+        allocator.ResetPeak();
+        seconds = TimeOf([&] { done = twinflip.object->Execute(0, &scene.top(), 0, 0, 0); });
+        peakBytes = std::max(peakBytes, allocator.peakBytes() - baseline);
+        break;
+      }
+      case kFloor:
+        seconds = TimeOf([&] { ReplaySteps(scene, steps, copies); });
+        break;
+      case kPeer:
+        seconds = TimeOf([&] { done = PeerMirrorDuplicate(&scene.top(), kMirrorX, false); });
+        break;
+      case kVariants:
+        break;
+    }
+    if (!done || scene.copies() != nodes) {
+      ReportFailure(std::string(kVariantNames[variant]) + " copied " + std::to_string(scene.copies()) + " of " +
+                    std::to_string(nodes) + " nodes");
+      state.SkipWithError("the copy is not complete");
+    }
+    scene.RemoveCopies();
+    return seconds;
+  };
+  times.WarmUp(run);
   for (auto _ : state) {
-    times.Repeat([&](Variant variant) {
-      bool done = true;
-      double seconds = 0;
-      switch (variant) {
-        case kModule: {
-          const std::size_t baseline = allocator.liveBytes();
-          allocator.ResetPeak();
-          seconds = TimeOf([&] { done = twinflip.object->Execute(0, &scene.top(), 0, 0, 0); });
-          peakBytes = std::max(peakBytes, allocator.peakBytes() - baseline);
-          break;
-        }
-        case kFloor:
-          seconds = TimeOf([&] { ReplaySteps(scene, steps, copies); });
-          break;
-        case kPeer:
-          seconds = TimeOf([&] { done = PeerMirrorDuplicate(&scene.top(), kMirrorX, false); });
-          break;
-        case kVariants:
-          break;
-      }
-      if (!done || scene.copies() != nodes) {
-        ReportFailure(std::string(kVariantNames[variant]) + " copied " + std::to_string(scene.copies()) + " of " +
-                      std::to_string(nodes) + " nodes");
-        state.SkipWithError("the copy is not complete");
-      }
-      scene.RemoveCopies();
-      return seconds;
-    });
+    times.Repeat(run);
     state.SetIterationTime(times.LastSeconds(kModule));
   }
   times.Report(state, static_cast<double>(nodes));
   state.counters["peak_bytes"] = static_cast<double>(peakBytes);
 }
 
-// A chain of `depth` levels below the top node: what the walk keeps of it.
+// A chain of `depth` levels below the top node: what the walk keeps of it,
+// copied on a thread whose stack is only 256 KiB.
+struct ChainRun {
+  I3DExSceneOperation8* object;
+  LeanNode* top;
+  bool done;
+};
+
+void RunChain(void* argument) {
+  auto* run = static_cast<ChainRun*>(argument);
+  run->done = run->object->Execute(0, run->top, 0, 0, 0);
+}
+
 void BM_WalkMemory(benchmark::State& state, std::size_t depth) {
+  constexpr std::size_t kStackBytes = 256 * 1024;
   Twinflip& twinflip = TheTwinflip();
   host::RecordingAllocator& allocator = twinflip.module.services.allocator();
   LeanScene scene(depth + 1);
@@ -234,14 +250,19 @@ void BM_WalkMemory(benchmark::State& state, std::size_t depth) {
   for (auto _ : state) {
     const std::size_t baseline = allocator.liveBytes();
     allocator.ResetPeak();
-    twinflip.object->Execute(0, &scene.top(), 0, 0, 0);
+    ChainRun run{twinflip.object, &scene.top(), false};
+    const bool started = mirror_test::RunOnSmallStack(kStackBytes, RunChain, &run);
     peakBytes = allocator.peakBytes() - baseline;
     state.PauseTiming();
-    if (scene.copies() != depth + 1) ReportFailure("the chain of " + std::to_string(depth) + " is not copied");
+    if (!started || !run.done || scene.copies() != depth + 1) {
+      ReportFailure("the chain of " + std::to_string(depth) + " levels is not copied on a 256 KiB stack");
+      state.SkipWithError("the chain is not copied");
+    }
     scene.RemoveCopies();
     state.ResumeTiming();
   }
   state.counters["depth"] = static_cast<double>(depth);
+  state.counters["stack_bytes"] = static_cast<double>(kStackBytes);
   state.counters["peak_bytes"] = static_cast<double>(peakBytes);
 }
 
@@ -260,7 +281,7 @@ void Register(const BenchOptions& options) {
   for (const std::size_t depth : {std::size_t{10}, std::size_t{47}, std::size_t{48}, std::size_t{49},
                                   std::size_t{50}, std::size_t{100}, std::size_t{1000}, std::size_t{100000},
                                   std::size_t{1000000}}) {
-    if (depth >= options.size) continue;
+    if (depth > options.size) continue;
     benchmark::RegisterBenchmark(("BM_WalkMemory/" + std::to_string(depth)).c_str(), BM_WalkMemory, depth)
         ->Iterations(1)
         ->Unit(benchmark::kMicrosecond);

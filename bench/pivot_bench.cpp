@@ -111,35 +111,37 @@ void BM_PivotPlace(benchmark::State& state, std::size_t entries) {
   uint64_t allocations = 0;
   Interleaved times;
 
+  const auto run = [&](Variant variant) {
+    // Every run starts from the same node.
+    owner.transform = startPlacement;
+    owner.pivot = startPivot;
+    bool done = true;
+    double seconds = 0;
+    switch (variant) {
+      case kModule: {
+        const uint64_t before = pinmark.module.services.allocateCalls();
+        seconds = TimeOf([&] { done = pinmark.place->Execute(0, &owner, 0, 0, 0); });
+        allocations += pinmark.module.services.allocateCalls() - before;
+        break;
+      }
+      case kFloor:
+        seconds = TimeOf([&] { HostCalls(&owner); });
+        break;
+      case kPeer:
+        seconds = TimeOf([&] { done = PeerPlace(&owner, kRecorded); });
+        break;
+      case kVariants:
+        break;
+    }
+    if (!done) {
+      ReportFailure(std::string(kVariantNames[variant]) + " did not place the node");
+      state.SkipWithError("no place run");
+    }
+    return seconds;
+  };
+  times.WarmUp(run);
   for (auto _ : state) {
-    times.Repeat([&](Variant variant) {
-      // Every run starts from the same node.
-      owner.transform = startPlacement;
-      owner.pivot = startPivot;
-      bool done = true;
-      double seconds = 0;
-      switch (variant) {
-        case kModule: {
-          const uint64_t before = pinmark.module.services.allocateCalls();
-          seconds = TimeOf([&] { done = pinmark.place->Execute(0, &owner, 0, 0, 0); });
-          allocations += pinmark.module.services.allocateCalls() - before;
-          break;
-        }
-        case kFloor:
-          seconds = TimeOf([&] { HostCalls(&owner); });
-          break;
-        case kPeer:
-          seconds = TimeOf([&] { done = PeerPlace(&owner, kRecorded); });
-          break;
-        case kVariants:
-          break;
-      }
-      if (!done) {
-        ReportFailure(std::string(kVariantNames[variant]) + " did not place the node");
-        state.SkipWithError("no place run");
-      }
-      return seconds;
-    });
+    times.Repeat(run);
     state.SetIterationTime(times.LastSeconds(kModule));
   }
   times.Report(state, static_cast<double>(entries));

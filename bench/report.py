@@ -5,10 +5,19 @@ Usage: report.py MIRROR_JSON PIVOT_JSON. Exits 1 when a goal is missed.
 import json
 import sys
 
-# The walk keeps no host memory while its levels fit in the stack object,
-# and one frame of two pointers per level beyond, in blocks that double.
+# The walk keeps no host memory while its levels fit in the stack object.
 INLINE_LEVELS = 47
 FRAME_BYTES = 16
+FIRST_BLOCK_FRAMES = 64
+BLOCK_HEADER_BYTES = 32
+
+
+def blocks_for(frames):
+    """How many doubling blocks hold `frames` frames."""
+    blocks, capacity, size = 0, 0, FIRST_BLOCK_FRAMES
+    while capacity < frames:
+        blocks, capacity, size = blocks + 1, capacity + size, size * 2
+    return blocks
 
 
 def load(path):
@@ -60,13 +69,25 @@ def main(mirror_path, pivot_path):
         print(f"  chain of {depth} levels: {peak} bytes{per_level}")
     shallow = [peak for depth, peak in chains if depth <= INLINE_LEVELS]
     goals.append((f"walk: 0 bytes up to {INLINE_LEVELS} levels", all(peak == 0 for peak in shallow), str(shallow)))
-    deepest, deepest_peak = chains[-1]
-    # Blocks are reserved ahead, doubling up to a cap, so at depth the
-    # reserve adds a few per cent to the two pointers of each level.
-    per_level = deepest_peak / (deepest - INLINE_LEVELS)
-    goals.append(
-        (f"walk: a frame of two pointers per level beyond {INLINE_LEVELS} (at {deepest} levels, with the block reserve)",
-         per_level <= FRAME_BYTES * 1.05, f"{per_level:.2f} bytes/level"))
+    # Beyond them every level takes one frame of two pointers, in blocks
+    # reserved ahead that double in size (the first holds 64 frames, each
+    # has a header of four words): the peak stays below the frames of twice
+    # the levels beyond, plus the first block.
+    deep = [(depth, peak) for depth, peak in chains if depth > INLINE_LEVELS]
+    over = [
+        depth for depth, peak in deep
+        if peak > FRAME_BYTES * max(2 * (depth - INLINE_LEVELS), FIRST_BLOCK_FRAMES)
+        + BLOCK_HEADER_BYTES * blocks_for(depth - INLINE_LEVELS)
+    ]
+    deepest, deepest_peak = deep[-1] if deep else (0, 0)
+    goals.append((f"walk beyond {INLINE_LEVELS} levels: two-pointer frames in doubling blocks", not over,
+                  f"over the bound at {over}" if over else
+                  f"{deepest_peak} bytes at {deepest} levels, "
+                  f"{deepest_peak / max(1, deepest - INLINE_LEVELS):.2f} per level beyond"))
+    longest = max(chains)[0] if chains else 0
+    goals.append(("walk: a 10^6-level chain copied on a 256 KiB stack", longest >= 1000000 and
+                  all("error_occurred" not in bench for name, bench in mirror.items()),
+                  f"longest chain {longest} levels, stack {int(mirror['BM_WalkMemory/' + str(longest)]['stack_bytes'])} bytes"))
     print()
 
     missed = 0
