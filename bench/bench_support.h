@@ -59,28 +59,29 @@ inline constexpr const char* kVariantNames[kVariants] = {"module", "floor", "pee
 // ratios within each repetition.
 class Interleaved {
  public:
-  // `run(variant)` once per variant, untimed: the first run of each pays
-  // for memory the host touches for the first time.
+  // Runs every variant once untimed (the first run of each pays for memory
+  // the host touches for the first time), then one repetition per
+  // iteration of `state`, each variant timed by `run(variant)`, which
+  // answers seconds. The module's time is the iteration's time; the
+  // counters are <variant>_ns per item, module/floor and module/peer.
   template <typename Run>
-  void WarmUp(Run&& run) {
+  void Measure(benchmark::State& state, Run&& run, double items) {
     for (int variant = 0; variant < kVariants; ++variant) run(static_cast<Variant>(variant));
-  }
-  // One repetition: `run(variant)` once per variant, answering seconds.
-  template <typename Run>
-  void Repeat(Run&& run) {
-    for (int turn = 0; turn < kVariants; ++turn) {
-      const int variant = (repetitions_ + turn) % kVariants;
-      Record(variant, run(static_cast<Variant>(variant)));
+    for (auto _ : state) {
+      for (int turn = 0; turn < kVariants; ++turn) {
+        const int variant = (repetitions_ + turn) % kVariants;
+        Record(variant, run(static_cast<Variant>(variant)));
+      }
+      ++repetitions_;
+      state.SetIterationTime(seconds_[kModule].back());
     }
-    ++repetitions_;
+    Report(state, items);
   }
-  double LastSeconds(int variant) const { return seconds_[variant].empty() ? 0 : seconds_[variant].back(); }
   double MedianSeconds(int variant) const;
   double MedianRatio(int variant, int base) const;
-  // Counters: <variant>_ns per item, module/floor and module/peer.
-  void Report(benchmark::State& state, double items) const;
 
  private:
+  void Report(benchmark::State& state, double items) const;
   void Record(int variant, double seconds);
 
   std::vector<double> seconds_[kVariants];

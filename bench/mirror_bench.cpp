@@ -218,12 +218,7 @@ void BM_Mirror(benchmark::State& state, Shape shape, std::size_t nodes) {
     scene.RemoveCopies();
     return seconds;
   };
-  times.WarmUp(run);
-  for (auto _ : state) {
-    times.Repeat(run);
-    state.SetIterationTime(times.LastSeconds(kModule));
-  }
-  times.Report(state, static_cast<double>(nodes));
+  times.Measure(state, run, static_cast<double>(nodes));
   state.counters["peak_bytes"] = static_cast<double>(peakBytes);
 }
 

@@ -139,12 +139,7 @@ void BM_PivotPlace(benchmark::State& state, std::size_t entries) {
     }
     return seconds;
   };
-  times.WarmUp(run);
-  for (auto _ : state) {
-    times.Repeat(run);
-    state.SetIterationTime(times.LastSeconds(kModule));
-  }
-  times.Report(state, static_cast<double>(entries));
+  times.Measure(state, run, static_cast<double>(entries));
   state.counters["allocations"] = static_cast<double>(allocations);
 }
 
