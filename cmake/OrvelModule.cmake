@@ -50,13 +50,12 @@ function(orvel_module_flags target)
   endif()
   # Optimised builds see the whole module at once: the hot loops call across
   # files (the walk into its stack, the node list into the corner mappings),
-  # and only link-time optimisation lets those calls be inlined.
-  if(ORVEL_IPO_SUPPORTED)
+  # and only link-time optimisation lets those calls be inlined. Not yet on
+  # Windows, where ld reads the .def exports before the optimiser has made
+  # any code, and the optimiser would drop the entry points.
+  if(ORVEL_IPO_SUPPORTED AND NOT WIN32)
     set_target_properties(${target} PROPERTIES
       INTERPROCEDURAL_OPTIMIZATION_RELEASE ON
       INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON)
-    # Code is generated at the link, so it must know what the compiler knew.
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    target_link_options(${target} PRIVATE ${options})
   endif()
 endfunction()
