@@ -37,6 +37,8 @@ bool TakeCount(const char* argument, const char* name, long long& value) {
 }  // namespace
 
 BenchModule& BenchModule::Open(const std::string& path, const GUID& classId) {
+  // Never destroyed: the module stays loaded and bound until the program
+  // ends, whatever order static objects go in.
   auto* module = new BenchModule();
   std::string error;
   module->library = host::ModuleLibrary::Open(path, &error);
