@@ -14,6 +14,7 @@
 // below the top node, copied by the module on a thread with a 256 KiB stack.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
