@@ -94,8 +94,8 @@ std::vector<std::string> ModuleSession::EndFaults(const Scene* scene) const {
   if (library_ != nullptr) {
     if (std::string refusal = UnloadRefusal(*library_); !refusal.empty()) faults.push_back(refusal);
   }
-  const std::vector<std::string> host = HostFaults(*services_, scene);
-  faults.insert(faults.end(), host.begin(), host.end());
+  const std::vector<std::string> hostFaults = HostFaults(*services_, scene);
+  faults.insert(faults.end(), hostFaults.begin(), hostFaults.end());
   return faults;
 }
 
