@@ -204,7 +204,7 @@ void BM_Mirror(benchmark::State& state, Shape shape, std::size_t nodes) {
         seconds = TimeOf([&] { ReplaySteps(scene, steps, copies); });
         break;
       case kPeer:
-        seconds = TimeOf([&] { done = PeerMirrorDuplicate(&scene.top(), kMirrorX, false); });
+        seconds = TimeOf([&] { done = PeerMirrorDuplicate(&scene.top(), host::kMirrorX, false); });
         break;
       case kVariants:
         break;

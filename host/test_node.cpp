@@ -120,14 +120,19 @@ SceneNode* ORVEL_STDCALL TestNode::GetNextSibling() {
   return next;
 }
 
-HRESULT ORVEL_STDCALL TestNode::AddChild(SceneNode* child) {
-  TestNode* own = Checked(child, "AddChild");
-  scene_.log_.Add(Method::kAddChild, this, own);
-  if (own == nullptr) return hr::kFail;
-  if (own->parent_ != nullptr) {
-    scene_.Fault(NodeLabel(own) + " attached a second time, by AddChild on " + NodeLabel(this));
-    return hr::kFail;
+TestNode* TestNode::Attachable(SceneNode* node, Method method) {
+  TestNode* own = Checked(node, MethodName(method));
+  scene_.log_.Add(method, this, own);
+  if (own != nullptr && own->parent_ != nullptr) {
+    scene_.Fault(NodeLabel(own) + " attached a second time, by " + MethodName(method) + " on " + NodeLabel(this));
+    return nullptr;
   }
+  return own;
+}
+
+HRESULT ORVEL_STDCALL TestNode::AddChild(SceneNode* child) {
+  TestNode* own = Attachable(child, Method::kAddChild);
+  if (own == nullptr) return hr::kFail;
   own->parent_ = this;
   own->indexInParent_ = children_.size();
   children_.push_back(own);
@@ -135,13 +140,8 @@ HRESULT ORVEL_STDCALL TestNode::AddChild(SceneNode* child) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
-  TestNode* own = Checked(sibling, "InsertSibling");
-  scene_.log_.Add(Method::kInsertSibling, this, own);
+  TestNode* own = Attachable(sibling, Method::kInsertSibling);
   if (own == nullptr) return hr::kFail;
-  if (own->parent_ != nullptr) {
-    scene_.Fault(NodeLabel(own) + " attached a second time, by InsertSibling on " + NodeLabel(this));
-    return hr::kFail;
-  }
   TestNode* parent = parent_ != nullptr ? parent_ : scene_.root_;
   // Right after this node, when it is in a list; else at the root's end.
   const std::size_t at = parent_ != nullptr ? indexInParent_ + 1 : parent->children_.size();

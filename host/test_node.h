@@ -134,6 +134,10 @@ class TestNode final : public SceneNode {
   friend class Scene;
   HRESULT Unexpected(int position);
   TestNode* Checked(SceneNode* node, const char* method);
+  // The scene's node for a node argument of AddChild or InsertSibling, with
+  // the call logged; null, with a fault, for a foreign node or one that is
+  // already attached.
+  TestNode* Attachable(SceneNode* node, Method method);
   // Logs a getter's call and hands out `value`.
   template <typename Value>
   HRESULT Answer(Method method, const Value& value, Value* out);
