@@ -1,6 +1,8 @@
 # The release of the deliverables: orvel_release writes
 # orvel-modules-<version>-win32.zip into ORVEL_RELEASE_DIR, with the two
 # .rdx files, their .debug files, INSTALL.txt and SHA256SUMS.
+# Python's zip writer leaves out the file times that other tools add.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 add_custom_target(orvel_release
   COMMAND ${CMAKE_COMMAND}
@@ -8,6 +10,7 @@ add_custom_target(orvel_release
     -DPINMARK=$<TARGET_FILE:OrvelPinmark>
     -DTWINFLIP=$<TARGET_FILE:OrvelTwinflip>
     -DOBJDUMP=${CMAKE_OBJDUMP}
+    -DPYTHON=${Python3_EXECUTABLE}
     -DINSTALL_TEMPLATE=${PROJECT_SOURCE_DIR}/release/INSTALL.txt.in
     -DRELEASE_DIR=${ORVEL_RELEASE_DIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/make-release-archive.cmake
