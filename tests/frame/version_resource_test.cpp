@@ -26,7 +26,7 @@ std::string StringValue(std::vector<char>& block, const char* name) {
 }
 
 TEST_P(VersionResourceTest, NamesTheFileTheProductAndTheProjectVersion) {
-  const std::string path = GetParam().path();
+  const std::string path = host::Facts(GetParam()).path();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
   ASSERT_GT(size, 0u) << path << ": no version resource (Windows error " << GetLastError() << ")";
@@ -46,7 +46,7 @@ TEST_P(VersionResourceTest, NamesTheFileTheProductAndTheProjectVersion) {
   EXPECT_EQ(fixed->dwProductVersionLS, versionLow);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
-  const std::string name = GetParam().name;
+  const std::string name = host::Facts(GetParam()).className;
   EXPECT_EQ(StringValue(block, "OriginalFilename"), "Orvel" + name + ".rdx");
   EXPECT_EQ(StringValue(block, "InternalName"), "Orvel" + name);
   EXPECT_EQ(StringValue(block, "FileVersion"), ORVEL_VERSION);
@@ -57,7 +57,8 @@ TEST_P(VersionResourceTest, NamesTheFileTheProductAndTheProjectVersion) {
   EXPECT_THAT(StringValue(block, "LegalCopyright"), ::testing::StartsWith("Copyright"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, VersionResourceTest, ::testing::Values(kPinmark, kTwinflip), ModuleName);
+INSTANTIATE_TEST_SUITE_P(Modules, VersionResourceTest, ::testing::ValuesIn(host::kModuleKinds),
+                         test_common::ModuleName);
 
 }  // namespace
 }  // namespace orvel::frame_test
