@@ -132,7 +132,7 @@ Json StepJson(const StepReport& step, const RunSummary& run, const ReportOptions
     copies.push_back({{"source", copy.source},
                       {"parent", copy.parent},
                       {"tree", ListJson(copy.tree.size(), options.full, [&](std::size_t i) {
-                         return Json{{"node", copy.tree[i].node}, {"depth", copy.tree[i].depth}};
+                         return Json{{"node", run.names->Of(*copy.tree[i].node)}, {"depth", copy.tree[i].depth}};
                        })}});
   }
   out["copies"] = copies;
@@ -151,8 +151,10 @@ void WriteJson(const RunSummary& run, const ReportOptions& options, std::ostream
   document["formatVersion"] = kReportFormatVersion;
   document["scene"] = run.source;
   document["nodes"] = ListJson(run.scene.size(), options.full, [&](std::size_t i) {
-    const SceneLine& line = run.scene[i];
-    return Json{{"node", line.node}, {"depth", line.depth}, {"list", line.list}};
+    const TreeLine& line = run.scene[i];
+    return Json{{"node", run.names->Of(*line.node)},
+                {"depth", line.depth},
+                {"list", ListedNames(*run.hostScene, *line.node, *run.names)}};
   });
   Json modules = Json::object();
   for (const HostedModule& module : run.modules) modules[ModuleWord(module.kind)] = module.path;

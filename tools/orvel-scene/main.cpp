@@ -26,6 +26,7 @@
 #include "tools/orvel-scene/step_runner.h"
 #include "tools/orvel-scene/svg_drawing.h"
 #include "tools/orvel-scene/text_report.h"
+#include "tools/orvel-scene/tree_walk.h"
 
 namespace orvel::scene_tool {
 
@@ -59,27 +60,6 @@ void LoadModules(const CommandLine& line, const std::vector<Step>& steps, Module
       throw InputError(std::string(error.what()) + " (give one with --" + word + " FILE or --module FILE)");
     }
   }
-}
-
-// The scene's nodes, parents before children, with their lists; without
-// recursion, since chains may be as deep as the scene is large.
-std::vector<SceneLine> SceneLines(const host::Scene& scene, const SceneNames& names) {
-  std::vector<SceneLine> lines;
-  std::vector<std::pair<const host::TestNode*, std::size_t>> pending;
-  const auto& top = scene.nodes().front()->children();
-  for (auto it = top.rbegin(); it != top.rend(); ++it) pending.emplace_back(*it, 0);
-  while (!pending.empty()) {
-    const auto [node, depth] = pending.back();
-    pending.pop_back();
-    SceneLine line{depth, names.Of(*node), {}};
-    for (const NodeListEntry& entry : node->nodeList) {
-      if (const host::TestNode* listed = ListedNode(scene, entry)) line.list.push_back(names.Of(*listed));
-    }
-    lines.push_back(std::move(line));
-    const auto& children = node->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
-  }
-  return lines;
 }
 
 std::vector<std::string> HostFaults(const host::Scene& scene, const host::TestHostServices& services,
@@ -123,7 +103,8 @@ int Run(int argc, const char* const* argv) {
   RunSummary run;
   run.source = description.source;
   run.names = &names;
-  run.scene = SceneLines(scene, names);
+  run.hostScene = &scene;
+  WalkTree(scene.root().children(), [&](const host::TestNode& node, std::size_t depth) { run.scene.push_back({depth, &node}); });
   for (ModuleKind kind : {ModuleKind::kPinmark, ModuleKind::kTwinflip}) {
     if (modules.Has(kind)) run.modules.push_back({kind, modules.Path(kind)});
   }

@@ -12,23 +12,25 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <optional>
 #include <vector>
 
 #include "host/scene.h"
 
 namespace orvel::scene_tool {
 
+// Names taken so far, each with the number of the node that has it.
 class NameTable {
  public:
   // False when the name is taken already.
-  bool Take(const std::string& name) { return taken_.insert(name).second; }
-  bool Has(const std::string& name) const { return taken_.count(name) != 0; }
-  // The name of a new copy of `source`, taken.
-  std::string TakeCopyName(const std::string& source);
+  bool Take(const std::string& name, uint32_t node) { return ids_.emplace(name, node).second; }
+  // The name of a new copy of `source`, taken for `node`.
+  std::string TakeCopyName(const std::string& source, uint32_t node);
+  std::optional<uint32_t> Find(const std::string& name) const;
+  void Reserve(std::size_t count) { ids_.reserve(count); }
 
  private:
-  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, uint32_t> ids_;
   // For each primed name, the suffix to try next, so that many copies of
   // one node cost no more than one each.
   std::unordered_map<std::string, uint64_t> next_;
@@ -50,14 +52,23 @@ class SceneNames {
 
  private:
   NameTable table_;
-  std::vector<std::string> names_;  // by node id
-  std::unordered_map<std::string, host::TestNode*> nodes_;
+  std::vector<std::string> names_;       // by node id
+  std::vector<host::TestNode*> nodes_;   // by node id
 };
 
 // The node a list entry names. The tool's scenes list only their own nodes
 // (Scene::ListNode), so every entry is one.
 inline const host::TestNode* ListedNode(const host::Scene& scene, const NodeListEntry& entry) {
   return scene.Own(static_cast<SceneNode*>(entry.node));
+}
+
+// The names of the nodes `node` lists, in order.
+inline std::vector<std::string> ListedNames(const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
+  std::vector<std::string> listed;
+  for (const NodeListEntry& entry : node.nodeList) {
+    if (const host::TestNode* own = ListedNode(scene, entry)) listed.push_back(names.Of(*own));
+  }
+  return listed;
 }
 
 }  // namespace orvel::scene_tool

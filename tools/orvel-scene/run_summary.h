@@ -11,12 +11,6 @@
 
 namespace orvel::scene_tool {
 
-struct SceneLine {
-  std::size_t depth;  // 0 for a top-level node
-  std::string node;
-  std::vector<std::string> list;
-};
-
 struct HostedModule {
   ModuleKind kind;
   std::string path;
@@ -24,7 +18,8 @@ struct HostedModule {
 
 struct RunSummary {
   std::string source;
-  std::vector<SceneLine> scene;  // parents before children
+  std::vector<TreeLine> scene;  // parents before children
+  const host::Scene* hostScene = nullptr;  // for the nodes' lists
   std::vector<HostedModule> modules;
   DrawState initial;  // the scene before the first step, for --svg
   std::vector<StepReport> steps;

@@ -27,15 +27,11 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
     added.axisScale = node.axisScale;
     added.box = node.box;
     made[at] = &added;
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-      pending.emplace_back(description.index.at(*child), &added);
-    }
+    for (auto child = node.childAt.rbegin(); child != node.childAt.rend(); ++child) pending.emplace_back(*child, &added);
   }
   // Lists may name nodes made later than their owner, so they come last.
   for (std::size_t n = 0; n < description.nodes.size(); ++n) {
-    for (const std::string& listed : description.nodes[n].list) {
-      scene.ListNode(*made[n], *made[description.index.at(listed)]);
-    }
+    for (std::size_t listed : description.nodes[n].listAt) scene.ListNode(*made[n], *made[listed]);
   }
   scene.log().Clear();
 }

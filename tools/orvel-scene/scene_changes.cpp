@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/orvel-scene/geometry.h"
+#include "tools/orvel-scene/tree_walk.h"
 
 namespace orvel::scene_tool {
 
@@ -35,20 +36,6 @@ void CompareTransform(const std::string& name, const NodeTransform& before, cons
     fields.push_back({name + ".s", Numbers(FieldValue::Kind::kScalar, &before.s, 1),
                       Numbers(FieldValue::Kind::kScalar, &after.s, 1), {}, {}});
   }
-}
-
-// Pre-order lines of the sub-tree under `top`, without recursion.
-std::vector<CopyLine> TreeLines(const SceneNames& names, const host::TestNode& top) {
-  std::vector<CopyLine> lines;
-  std::vector<std::pair<const host::TestNode*, std::size_t>> pending{{&top, 0}};
-  while (!pending.empty()) {
-    const auto [node, depth] = pending.back();
-    pending.pop_back();
-    lines.push_back({depth, names.Of(*node)});
-    const auto& children = node->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
-  }
-  return lines;
 }
 
 }  // namespace
@@ -84,8 +71,9 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 
+  // The change's node name is filled in only when something changed.
   auto compare = [&](const host::TestNode& node, const Values& before, bool children) {
-    NodeChange change{node.id(), names.Of(node), {}, {}};
+    NodeChange change{node.id(), {}, {}, {}};
     const Values after = Of(node);
     CompareTransform("transform", before.transform, after.transform, change.fields);
     // One record for both shows once, as the transform.
@@ -107,7 +95,10 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
 
   for (uint32_t id : touched) {
     NodeChange change = compare(*nodes[id], values_[id], true);
-    if (!change.fields.empty()) changes.push_back(std::move(change));
+    if (!change.fields.empty()) {
+      change.node = names.Of(*nodes[id]);
+      changes.push_back(std::move(change));
+    }
     values_[id] = Of(*nodes[id]);
   }
   for (std::size_t id = old; id < nodes.size(); ++id) {
@@ -117,12 +108,17 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
     // are copies of its source's, which the sub-tree shows.
     if (source != nullptr && source->id() < old) {
       NodeChange change = compare(node, values_[source->id()], false);
-      change.copyOf = names.Of(*source);
-      if (!change.fields.empty()) changes.push_back(std::move(change));
+      if (!change.fields.empty()) {
+        change.node = names.Of(node);
+        change.copyOf = names.Of(*source);
+        changes.push_back(std::move(change));
+      }
     }
     const host::TestNode* parent = node.parent();
     if (parent != nullptr && parent->id() < old) {
-      copies.push_back({source != nullptr ? names.Of(*source) : std::string(), names.Of(*parent), TreeLines(names, node)});
+      CopyReport copy{source != nullptr ? names.Of(*source) : std::string(), names.Of(*parent), {}};
+      WalkTree({nodes[id].get()}, [&](const host::TestNode& line, std::size_t depth) { copy.tree.push_back({depth, &line}); });
+      copies.push_back(std::move(copy));
     }
   }
   Catch(scene);

@@ -28,6 +28,9 @@ struct NodeDescription {
   Vector3 axisScale;        // default: (1, 1, 1)
   BoundingBox box;          // default: the unit cube around the origin
   std::vector<std::string> list;  // the node list GetNodeList reports
+  // Positions in SceneDescription::nodes of the children and listed nodes.
+  std::vector<std::size_t> childAt;
+  std::vector<std::size_t> listAt;
 };
 
 // A step as written in the scene, with its place for messages.

@@ -1,8 +1,9 @@
 #include "tools/orvel-scene/scene_drawing.h"
 
 #include <cmath>
-#include <utility>
 #include <vector>
+
+#include "tools/orvel-scene/tree_walk.h"
 
 namespace orvel::scene_tool {
 
@@ -27,15 +28,11 @@ double SceneSize(const DrawState& state) {
 DrawState CaptureDrawing(const host::Scene& scene, const SceneNames& names, const std::optional<RecordedPoint>& recorded,
                          const std::set<uint32_t>& changed, std::optional<std::size_t> madeFrom) {
   DrawState state;
+  // The hidden root, id 0, maps by the identity.
   std::vector<Affine> world(scene.nodes().size(), IdentityAffine());
-  // Parents before children, without recursion.
-  std::vector<std::pair<const host::TestNode*, Affine>> pending;
-  const auto& top = scene.nodes().front()->children();
-  for (auto it = top.rbegin(); it != top.rend(); ++it) pending.emplace_back(*it, IdentityAffine());
-  while (!pending.empty()) {
-    const auto [node, parent] = pending.back();
-    pending.pop_back();
-    const Affine own = Compose(parent, ToAffine(node->transform));
+  WalkTree(scene.nodes().front()->children(), [&](const host::TestNode& at, std::size_t) {
+    const host::TestNode* node = &at;
+    const Affine own = Compose(world[node->parent()->id()], ToAffine(node->transform));
     world[node->id()] = own;
     DrawnNode drawn{node->id(), names.Of(*node), node->copyOf() != nullptr, changed.count(node->id()) != 0, own, {}, {}};
     const std::array<Point3, 8> corners = BoxCorners(node->box, node->axisScale);
@@ -51,9 +48,7 @@ DrawState CaptureDrawing(const host::Scene& scene, const SceneNames& names, cons
       state.leftOut.push_back(names.Of(*node));
     }
     // Children are not axis-scaled: the axis scale is the node's own.
-    const auto& children = node->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, own);
-  }
+  });
   if (recorded) {
     const Point3 point{recorded->point.x, recorded->point.y, recorded->point.z};
     if (Finite(point)) state.recorded = point;

@@ -166,11 +166,11 @@ class SceneReader {
   // parent; following parents never comes back to where it started. Each
   // node is looked at a fixed number of times, so deep chains cost no more
   // than wide scenes.
-  void CheckNames(const SceneDescription& scene) const {
+  void CheckNames(SceneDescription& scene) const {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> parentOf(scene.nodes.size(), kNone);
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
-      const NodeDescription& node = scene.nodes[n];
+      NodeDescription& node = scene.nodes[n];
       const std::string path = NodePath(node.name);
       for (std::size_t i = 0; i < node.children.size(); ++i) {
         const std::string& child = node.children[i];
@@ -183,11 +183,14 @@ class SceneReader {
                        "\"; a node has one parent");
         }
         parentOf[found->second] = n;
+        node.childAt.push_back(found->second);
       }
       for (std::size_t i = 0; i < node.list.size(); ++i) {
-        if (scene.index.count(node.list[i]) == 0) {
+        const auto found = scene.index.find(node.list[i]);
+        if (found == scene.index.end()) {
           Fail(path + ".list[" + std::to_string(i) + "]", "no node is named \"" + node.list[i] + "\"");
         }
+        node.listAt.push_back(found->second);
       }
     }
     // Walks up from each node, marking what it passed; a walk that meets its
@@ -235,10 +238,12 @@ class SceneReader {
       if (key == "nodes") {
         if (!field.is_object()) Fail("nodes", "expected an object of named nodes, found " + TypeText(field));
         scene.nodes.reserve(order.size());
-        for (const std::string& name : order) {
-          scene.index.emplace(name, scene.nodes.size());
-          scene.nodes.push_back(Node(name, field.at(name)));
-        }
+        scene.index.reserve(order.size());
+        for (const std::string& name : order) scene.index.emplace(name, scene.index.size());
+        // The document's own order is sorted; the file's decides.
+        std::vector<const Json*> inOrder(order.size(), nullptr);
+        for (auto it = field.begin(); it != field.end(); ++it) inOrder[scene.index.at(it.key())] = &it.value();
+        for (std::size_t i = 0; i < order.size(); ++i) scene.nodes.push_back(Node(order[i], *inOrder[i]));
       } else if (key == "steps") {
         if (!field.is_array()) Fail("steps", "expected an array of steps, found " + TypeText(field));
         for (std::size_t i = 0; i < field.size(); ++i) {
@@ -294,7 +299,13 @@ class TextWatcher : public nlohmann::json_sax<Json> {
   }
   bool key(string_t& key) override {
     Open& object = open_.back();
-    if (open_.size() == 2 && object.name == "nodes") nodeOrder.push_back(key);
+    // The nodes' names are checked for twins once all are read: a table of
+    // every key as it comes costs more than the reading itself.
+    if (open_.size() == 2 && object.name == "nodes") {
+      nodeOrder.push_back(key);
+      pendingKey_ = key;
+      return true;
+    }
     if (!object.keys.insert(key).second && duplicate.empty()) {
       std::string path;
       for (const Open& outer : open_) {
@@ -352,7 +363,7 @@ const NodeDescription* SceneDescription::Find(const std::string& name) const {
 std::vector<const NodeDescription*> SceneDescription::TopLevel() const {
   std::vector<bool> child(nodes.size(), false);
   for (const NodeDescription& node : nodes) {
-    for (const std::string& name : node.children) child[index.at(name)] = true;
+    for (std::size_t at : node.childAt) child[at] = true;
   }
   std::vector<const NodeDescription*> top;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
@@ -384,6 +395,13 @@ SceneDescription ParseScene(const std::string& text, const std::string& source) 
   if (!watcher.duplicate.empty()) throw InputError(source, watcher.duplicate);
   // The text is known to be sound JSON now.
   const Json document = Json::parse(text);
+  const auto nodes = document.find("nodes");
+  if (nodes != document.end() && nodes->is_object() && nodes->size() != watcher.nodeOrder.size()) {
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : watcher.nodeOrder) {
+      if (!seen.insert(name).second) throw InputError(source, "nodes: \"" + name + "\" is given twice");
+    }
+  }
   return SceneReader(source).Scene(document, watcher.nodeOrder);
 }
 

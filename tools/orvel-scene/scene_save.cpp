@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/orvel-scene/float_text.h"
+#include "tools/orvel-scene/tree_walk.h"
 
 namespace orvel::scene_tool {
 
@@ -62,10 +63,7 @@ std::string NodeJson(const host::Scene& scene, const host::TestNode& node, const
     const float corners[6] = {node.box.x0, node.box.y0, node.box.z0, node.box.x1, node.box.y1, node.box.z1};
     fields.push_back("\"box\": " + Numbers(corners, 6));
   }
-  std::vector<std::string> listed;
-  for (const NodeListEntry& entry : node.nodeList) {
-    if (const host::TestNode* own = ListedNode(scene, entry)) listed.push_back(names.Of(*own));
-  }
+  const std::vector<std::string> listed = ListedNames(scene, node, names);
   if (!listed.empty()) fields.push_back("\"list\": " + NamesJson(listed));
   std::string text = Quoted(names.Of(node)) + ": {";
   for (std::size_t i = 0; i < fields.size(); ++i) text += (i == 0 ? "" : ", ") + fields[i];
@@ -77,19 +75,11 @@ std::string NodeJson(const host::Scene& scene, const host::TestNode& node, const
 std::string SceneText(const host::Scene& scene, const SceneNames& names) {
   std::string text = "{\n  \"nodes\": {";
   bool first = true;
-  // Parents before children, without recursion.
-  std::vector<const host::TestNode*> pending;
-  const auto& top = scene.nodes().front()->children();
-  for (auto it = top.rbegin(); it != top.rend(); ++it) pending.push_back(*it);
-  while (!pending.empty()) {
-    const host::TestNode* node = pending.back();
-    pending.pop_back();
+  WalkTree(scene.nodes().front()->children(), [&](const host::TestNode& node, std::size_t) {
     text += first ? "\n    " : ",\n    ";
-    text += NodeJson(scene, *node, names);
+    text += NodeJson(scene, node, names);
     first = false;
-    const auto& children = node->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
-  }
+  });
   text += first ? "}\n}\n" : "\n  }\n}\n";
   return text;
 }

@@ -16,27 +16,29 @@ class PlannedScene {
  public:
   explicit PlannedScene(const SceneDescription& scene) {
     nodes_.reserve(scene.nodes.size());
-    for (const NodeDescription& node : scene.nodes) Add(node.name, kNone);
+    names_.Reserve(scene.nodes.size());
+    // Copies are made after every original, as in the run.
     for (const NodeDescription& node : scene.nodes) {
-      const uint32_t parent = byName_.at(node.name);
-      for (const std::string& child : node.children) {
-        const uint32_t at = byName_.at(child);
+      names_.Take(node.name, static_cast<uint32_t>(nodes_.size()));
+      nodes_.push_back({node.name, kNone, {}});
+    }
+    for (uint32_t parent = 0; parent < nodes_.size(); ++parent) {
+      for (const std::string& child : scene.nodes[parent].children) {
+        const uint32_t at = *names_.Find(child);
         nodes_[parent].children.push_back(at);
         nodes_[at].parent = parent;
       }
     }
-    // Copies are made after every original, as in the run.
-    for (const Node& node : nodes_) names_.Take(node.name);
   }
 
-  bool Has(const std::string& name) const { return byName_.count(name) != 0; }
+  bool Has(const std::string& name) const { return names_.Find(name).has_value(); }
 
   // The copy of `name`'s sub-tree a twinflip step makes: the top copy
   // beside the source, each deeper copy under its parent's copy, made and
   // named in the order the module duplicates them (each node, then its
   // children's sub-trees in order).
   void Copy(const std::string& name) {
-    const uint32_t source = byName_.at(name);
+    const uint32_t source = *names_.Find(name);
     struct Pending {
       uint32_t source;
       uint32_t parentCopy;
@@ -45,7 +47,8 @@ class PlannedScene {
     while (!pending.empty()) {
       const Pending next = pending.back();
       pending.pop_back();
-      const uint32_t copy = Add(names_.TakeCopyName(nodes_[next.source].name), next.parentCopy);
+      const auto copy = static_cast<uint32_t>(nodes_.size());
+      nodes_.push_back({names_.TakeCopyName(nodes_[next.source].name, copy), next.parentCopy, {}});
       if (next.parentCopy != kNone) {
         nodes_[next.parentCopy].children.push_back(copy);
       } else if (const uint32_t parent = nodes_[source].parent; parent != kNone) {
@@ -71,21 +74,18 @@ class PlannedScene {
     std::vector<uint32_t> children;
   };
 
-  uint32_t Add(const std::string& name, uint32_t parent) {
-    const auto at = static_cast<uint32_t>(nodes_.size());
-    nodes_.push_back({name, parent, {}});
-    byName_.emplace(name, at);
-    return at;
-  }
-
   std::vector<Node> nodes_;
-  std::unordered_map<std::string, uint32_t> byName_;
-  NameTable names_;
+  NameTable names_;  // name -> position in nodes_
 };
 
 }  // namespace
 
 void CheckStepNodes(const SceneDescription& scene, const std::vector<Step>& steps) {
+  bool copiesNamed = false;
+  for (const Step& step : steps) copiesNamed = copiesNamed || scene.Find(step.node) == nullptr;
+  // Planning costs a second table of every name; steps on the scene's own
+  // nodes need none.
+  if (!copiesNamed) return;
   PlannedScene planned(scene);
   for (const Step& step : steps) {
     if (!planned.Has(step.node)) {

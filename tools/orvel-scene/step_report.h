@@ -44,17 +44,18 @@ struct NodeChange {
   std::vector<FieldChange> fields;
 };
 
-// One node of a copied sub-tree, in pre-order.
-struct CopyLine {
-  std::size_t depth;  // 0 for the top copy
-  std::string node;
+// One node of a tree listing, parents before children; names are looked
+// up when the listing is shown, and only for the lines shown.
+struct TreeLine {
+  std::size_t depth;  // 0 for the top
+  const host::TestNode* node;
 };
 
 // A sub-tree the step copied into the scene.
 struct CopyReport {
   std::string source;
   std::string parent;  // "(top level)" for a top-level copy
-  std::vector<CopyLine> tree;
+  std::vector<TreeLine> tree;
 };
 
 // The point the pinmark module holds, as the host sees it: the pivot of the

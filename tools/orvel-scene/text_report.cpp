@@ -24,7 +24,7 @@ std::string GapText(std::size_t omitted) {
 }
 
 // A node of a tree at `depth`, indented by two spaces a level.
-std::string TreeLine(std::size_t depth, const std::string& node) {
+std::string TreeText(std::size_t depth, const std::string& node) {
   if (depth <= kDeepestIndent) return std::string(2 * depth, ' ') + Printable(node);
   return std::string(2 * kDeepestIndent, ' ') + "[depth " + std::to_string(depth) + "] " + Printable(node);
 }
@@ -149,7 +149,7 @@ void WriteStep(const StepReport& step, const RunSummary& run, const ReportOption
   for (const CopyReport& copy : step.copies) {
     out << "  copy of " << Printable(copy.source) << ", under " << Printable(copy.parent) << ":\n";
     WriteLines(copy.tree.size(), options.full, "    ", out,
-               [&](std::size_t i) { return TreeLine(copy.tree[i].depth, copy.tree[i].node); });
+               [&](std::size_t i) { return TreeText(copy.tree[i].depth, run.names->Of(*copy.tree[i].node)); });
   }
   if (options.trace) {
     out << "  host calls:\n";
@@ -187,14 +187,27 @@ std::string ValueText(const FieldValue& value, bool full) {
 
 void WriteText(const RunSummary& run, const ReportOptions& options, std::ostream& out) {
   out << "scene: " << Printable(run.source) << "\n";
+  // Only the lines shown are made.
   std::vector<std::vector<std::string>> rows;
-  rows.reserve(run.scene.size());
-  for (const SceneLine& line : run.scene) {
-    std::string list;
-    for (const std::string& name : line.list) list += (list.empty() ? "lists " : ", ") + Printable(name);
-    rows.push_back({"  " + TreeLine(line.depth, line.node), list});
+  std::size_t omitted = 0;
+  Listing(run.scene.size(), options.full)
+      .ForEach(
+          [&](std::size_t i) {
+            const TreeLine& line = run.scene[i];
+            std::string list;
+            for (const std::string& name : ListedNames(*run.hostScene, *line.node, *run.names)) {
+              list += (list.empty() ? "lists " : ", ") + Printable(name);
+            }
+            rows.push_back({"  " + TreeText(line.depth, run.names->Of(*line.node)), list});
+          },
+          [&](std::size_t count) {
+            omitted = count;
+            rows.push_back({});
+          });
+  for (auto& row : rows) {
+    if (row.empty()) row = {"  " + GapText(omitted)};
   }
-  WriteTable(rows, 0, options.full, "", out);
+  WriteTable(rows, 0, true, "", out);
   out << (run.modules.empty() ? "modules: none needed\n" : "modules:\n");
   rows.clear();
   for (const HostedModule& module : run.modules) rows.push_back({ModuleWord(module.kind), Printable(module.path)});
