@@ -288,6 +288,18 @@ def svg(tool, options, checks):
         # from the top and the side, face on from the front.
         edge_on = key[1] == "after" and key[0] in ("3", "4") and key[2] != "front"
         checks.equal(f"view {key}: mirror planes", len(planes), 1 if edge_on else 0)
+        # Every node is named in every view, and no two names cover each other
+        # (boxes as the tool sizes them: 4.6 pixels a character, 8 high).
+        labels = [t for t in view.iter("{http://www.w3.org/2000/svg}text") if t.get("class") == "label"]
+        checks.equal(f"view {key}: one name per node", sorted(t.text for t in labels), sorted(expected_nodes[key[:2]]))
+        spans = [(float(t.get("x")) - 2.3 * len(t.text), float(t.get("y")) - 7,
+                  float(t.get("x")) + 2.3 * len(t.text), float(t.get("y")) + 1) for t in labels]
+        overlapping = [(a, b) for i, a in enumerate(spans) for b in spans[i + 1:]
+                       if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]]
+        checks.equal(f"view {key}: names that overlap", overlapping, [])
+        ticks = [t.text for t in view.iter("{http://www.w3.org/2000/svg}text") if "tick-label" in t.get("class", "")]
+        checks.true(f"view {key}: axis ticks with coordinates: {ticks}",
+                    len(ticks) >= 4 and all(float(t) == float(t) for t in ticks))
         rings = view.findall(".//svg:circle[@class='recorded']", namespace)
         checks.equal(f"view {key}: recorded point", len(rings), 0 if key[:2] == ("1", "before") else 1)
     legend = " ".join(t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text"))
