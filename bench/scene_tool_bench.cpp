@@ -6,14 +6,18 @@
 // and one chain `nodes` levels deep, whose top the twinflip step copies
 // whole.
 //
-// Each stage is timed alone; the others run with the clock paused.
+// Each stage is timed alone, as time on the CPU (bench_support.h); the
+// others run untimed. --size=N is the largest scene (sizes grow tenfold from
+// a thousand), --reps=N the repetitions of each.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/scene.h"
 #include "host/test_host_services.h"
 #include "tools/orvel-scene/module_set.h"
@@ -101,19 +105,16 @@ void Measure(benchmark::State& state, Stage stage) {
   const std::string text = SceneJson(nodes, shape);
   const std::vector<Step> steps = Steps(nodes, shape);
   for (auto _ : state) {
-    state.PauseTiming();
     auto run = std::make_unique<ToolRun>();
     if (stage != Stage::kLoad) run->Load(text);
     if (stage == Stage::kReport) run->Run(steps);
-    state.ResumeTiming();
-    switch (stage) {
-      case Stage::kLoad: run->Load(text); break;
-      case Stage::kRun: run->Run(steps); break;
-      case Stage::kReport: benchmark::DoNotOptimize(run->Report()); break;
-    }
-    state.PauseTiming();
-    run.reset();  // freeing a scene is not the stage's cost
-    state.ResumeTiming();
+    state.SetIterationTime(orvel::bench::TimeOf([&] {
+      switch (stage) {
+        case Stage::kLoad: run->Load(text); break;
+        case Stage::kRun: run->Run(steps); break;
+        case Stage::kReport: benchmark::DoNotOptimize(run->Report()); break;
+      }
+    }));
   }
   state.counters["nodes"] = static_cast<double>(nodes);
   state.counters["per_node"] =
@@ -121,21 +122,23 @@ void Measure(benchmark::State& state, Stage stage) {
   state.SetLabel(shape == kChain ? "chain" : "flat");
 }
 
-void Sizes(benchmark::internal::Benchmark* bench) {
-  for (int64_t shape : {kFlat, kChain}) {
-    for (int64_t nodes : {1000, 10000, 100000}) bench->Args({nodes, shape});
-  }
-  bench->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 void BM_SceneLoad(benchmark::State& state) { Measure(state, Stage::kLoad); }
 void BM_SceneRun(benchmark::State& state) { Measure(state, Stage::kRun); }
 void BM_SceneReport(benchmark::State& state) { Measure(state, Stage::kReport); }
 
-BENCHMARK(BM_SceneLoad)->Apply(Sizes);
-BENCHMARK(BM_SceneRun)->Apply(Sizes);
-BENCHMARK(BM_SceneReport)->Apply(Sizes);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const orvel::bench::BenchOptions options = orvel::bench::TakeBenchOptions(argc, argv);
+  using Stage = void (*)(benchmark::State&);
+  const std::pair<const char*, Stage> stages[] = {
+      {"BM_SceneLoad", BM_SceneLoad}, {"BM_SceneRun", BM_SceneRun}, {"BM_SceneReport", BM_SceneReport}};
+  for (const auto& [name, stage] : stages) {
+    auto* bench = benchmark::RegisterBenchmark(name, stage);
+    for (int64_t shape : {kFlat, kChain}) {
+      for (int64_t nodes = 1000; nodes <= static_cast<int64_t>(options.size); nodes *= 10) bench->Args({nodes, shape});
+    }
+    bench->Iterations(options.reps)->UseManualTime()->Unit(benchmark::kMillisecond);
+  }
+  return orvel::bench::RunBenchmarks(argc, argv);
+}

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 """End-to-end tests of orvel-scene, run as a subprocess the way a user runs it.
 
-    orvel_scene_test.py GROUP --tool FILE [--emulator WORDS] --two-exports FILE --twinflip FILE [--module FILE]...
+    orvel_scene_test.py GROUP --tool FILE [--emulator WORDS] --two-exports FILE --twinflip FILE
+                        [--module FILE]... [--expected FILE [--update]]
 
 GROUP is sample_values (printed values against values worked out by hand),
 bad_input (every kind of bad input: its message and exit code 2, nothing
 run), svg (the drawing is XML with one box per node and view, labels and
 ticks), names (copies named by steps, names that would clash), save (saved
 scenes read back and continue), output (failed writes, warnings, help, the
-JSON records) or scale (scenes of 10^5 nodes, flat and as one chain). Each
+JSON records), scale (scenes of 10^5 nodes, flat and as one chain) or
+native_text (the text of the sample run with --trace is the --expected file,
+which the native Linux build printed, but for the module paths; --update
+writes the file from this build's run instead). Each
 --module is handed to every run of the tool, so that the same checks can be
 made of other builds of the modules (the shipped .rdx files, say).
 """
 
 import argparse
+import difflib
 import json
 import os
 import shlex
@@ -384,20 +389,28 @@ def save(tool, options, checks):
 
 
 def output(tool, options, checks):
-    # Every failed write ends with exit code 1, naming what failed and why.
-    with tempfile.TemporaryDirectory() as folder:
-        for what, arguments in [("--svg", ["--svg", "/dev/full"]), ("--save", ["--save", "/dev/full"])]:
-            code, _, err = tool.run(*arguments)
-            checks.equal(f"{what} on a full device: exit code", code, 1)
-            checks.true(f"{what} on a full device: the message: {err!r}",
-                        f"{what} /dev/full: writing failed (No space left on device)" in err)
-        with open("/dev/full", "w") as full:
-            done = subprocess.run(tool.command, stdout=full, capture_output=False, stderr=subprocess.PIPE, text=True,
-                                  timeout=300)
-        checks.equal("standard output on a full device: exit code", done.returncode, 1)
-        checks.true(f"standard output on a full device: the message: {done.stderr!r}",
-                    "standard output: writing failed (No space left on device)" in done.stderr)
+    # Every failed write ends with exit code 1, naming what failed and why;
+    # a full device is a Linux one.
+    if os.path.exists("/dev/full") and not options.tool.endswith(".exe"):
+        failed_writes(tool, checks)
+    warnings_help_json(tool, checks)
 
+
+def failed_writes(tool, checks):
+    for what, arguments in [("--svg", ["--svg", "/dev/full"]), ("--save", ["--save", "/dev/full"])]:
+        code, _, err = tool.run(*arguments)
+        checks.equal(f"{what} on a full device: exit code", code, 1)
+        checks.true(f"{what} on a full device: the message: {err!r}",
+                    f"{what} /dev/full: writing failed (No space left on device)" in err)
+    with open("/dev/full", "w") as full:
+        done = subprocess.run(tool.command, stdout=full, capture_output=False, stderr=subprocess.PIPE, text=True,
+                              timeout=300)
+    checks.equal("standard output on a full device: exit code", done.returncode, 1)
+    checks.true(f"standard output on a full device: the message: {done.stderr!r}",
+                "standard output: writing failed (No space left on device)" in done.stderr)
+
+
+def warnings_help_json(tool, checks):
     # Warnings: on stderr, the exit code untouched, the step still run.
     code, out, err = tool.run("--json", "pinmark HLPA table", "twinflip sxax arm")
     checks.equal("exit code with warnings", code, 0)
@@ -483,8 +496,28 @@ def scale(tool, options, checks):
             checks.true(f"{shape}: the text sums up long listings", code == 0 and "more (--full shows them)" in text)
 
 
+def native_text(tool, options, checks):
+    # Windows programs end their lines with CR LF; the paths of the modules
+    # are the build's own.
+    modules = tool.json(checks)["modules"]
+    code, text, _ = tool.run("--trace")
+    checks.equal("exit code of --trace", code, 0)
+    text = text.replace("\r\n", "\n")
+    for word, path in modules.items():
+        text = text.replace(path, f"<{word} module>")
+    if options.update:
+        with open(options.expected, "w") as file:
+            file.write(text)
+        return
+    with open(options.expected) as file:
+        expected = file.read()
+    if text != expected:
+        diff = difflib.unified_diff(expected.splitlines(True), text.splitlines(True), options.expected, "this build")
+        checks.true("the sample run's text differs from the native build's:\n" + "".join(diff), False)
+
+
 GROUPS = {"sample_values": sample_values, "bad_input": bad_input, "svg": svg, "names": names, "save": save,
-          "output": output, "scale": scale}
+          "output": output, "scale": scale, "native_text": native_text}
 
 
 def main():
@@ -495,6 +528,8 @@ def main():
     parser.add_argument("--two-exports", required=True)
     parser.add_argument("--twinflip", required=True)
     parser.add_argument("--module", action="append", default=[])
+    parser.add_argument("--expected")
+    parser.add_argument("--update", action="store_true")
     options = parser.parse_args()
     checks = Checks()
     GROUPS[options.group](Tool(options), options, checks)
