@@ -215,10 +215,11 @@ void WriteLabels(const std::vector<const DrawnNode*>& order, const View& view, c
     }
     taken.push_back(*placed);
     const Point2 at{(placed->left + placed->right) / 2, (placed->top + placed->bottom) / 2};
-    if (std::hypot(at.x - anchor.x, at.y - anchor.y) > 1) {
-      // From the anchor to the nearest point of the label's box.
-      const double toX = std::clamp(anchor.x, placed->left, placed->right);
-      const double toY = std::clamp(anchor.y, placed->top, placed->bottom);
+    // From the anchor to the nearest point of the label's box, when the
+    // label had to move off it.
+    const double toX = std::clamp(anchor.x, placed->left, placed->right);
+    const double toY = std::clamp(anchor.y, placed->top, placed->bottom);
+    if (std::hypot(toX - anchor.x, toY - anchor.y) > 1) {
       out << "      <line class=\"leader\" x1=\"" << Num(anchor.x) << "\" y1=\"" << Num(anchor.y) << "\" x2=\""
           << Num(toX) << "\" y2=\"" << Num(toY) << "\"/>\n";
     }
