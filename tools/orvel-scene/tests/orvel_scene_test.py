@@ -227,8 +227,9 @@ BAD_INPUT = [
     ("unknown short option", {}, ["-x"], ["command line: -x: unknown option"]),
     ("a number beyond a double", {"s.json": '{"nodes": {\n  "a": {"pivot": [1, 1e400, 3]}}}'}, ["s.json"],
      ["s.json:2:26: the number 1e400 is out of the range of a double"]),
-    ("a code of four letters in eight bytes", {}, ["pinmark", "H\u041c\u0415M", "lamp"],
-     ["is 6 bytes, not four"]),
+    # In the file: a Windows program's command line is in its code page.
+    ("a code of four letters in six bytes", {"s.json": '{"nodes": {"a": {}}, "steps": ["pinmark H\u041c\u0415M a"]}'},
+     ["s.json"], ["is 6 bytes, not four"]),
     ("a control character in a code", {}, ["pinmark", "HM\x07EM", "lamp"], ['"HM\\x07EM" is 5 bytes']),
     ("a step that names a copy before it is made", {}, ["pinmark", "HMEM", "arm'", "twinflip", "SXAY", "arm"],
      ['command line: step 1 ("pinmark HMEM arm\'"): no node is named "arm\'"', "nor made by an earlier step"]),
