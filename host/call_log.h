@@ -44,7 +44,9 @@ const char* MethodName(Method method);
 // InsertSibling) or the node returned (Duplicate, GetFirstChild,
 // GetNextSibling); `integer` is the integer argument, or the position of a
 // placeholder; `value` indexes the scene's record of values passed to
-// SetPivot, SetTransform and SetPlacement (-1 for other calls).
+// SetPivot, SetTransform and SetPlacement or handed back by the getters of
+// those records, GetFrameTransform, GetAxisScale and GetBoundingBox (-1 for
+// other calls).
 struct Call {
   Method method;
   const TestNode* node;
@@ -57,10 +59,12 @@ struct Call {
   }
 };
 
-// The values a setter call received, as recorded by the log.
+// The values a setter call received, or a getter handed back, as recorded
+// by the log.
 struct SetValue {
-  NodeTransform transform;  // SetTransform, SetPlacement
-  Vector3 vector;           // SetPivot
+  NodeTransform transform;  // SetTransform, SetPlacement; GetTransform, GetPlacement, GetFrameTransform
+  Vector3 vector;           // SetPivot; GetPivot, GetAxisScale
+  BoundingBox box;          // GetBoundingBox
 };
 
 class CallLog {
@@ -68,6 +72,7 @@ class CallLog {
   bool enabled = true;
   const std::vector<Call>& calls() const { return calls_; }
   const SetValue& value(const Call& call) const { return values_[static_cast<std::size_t>(call.value)]; }
+  bool hasValue(const Call& call) const { return call.value >= 0; }
   void Clear() { calls_.clear(); values_.clear(); }
   // "lamp.SetPivot(5.5, 1, 1.5)", one line per call.
   std::string Describe(const Call& call) const;

@@ -19,12 +19,18 @@ SetValue Recorded(const NodeTransform& transform) {
   return value;
 }
 
+SetValue Recorded(const BoundingBox& box) {
+  SetValue value{};
+  value.box = box;
+  return value;
+}
+
 }  // namespace
 
 template <typename Value>
 HRESULT TestNode::Answer(Method method, const Value& value, Value* out) {
-  scene_.log_.Add(method, this);
   *out = value;
+  scene_.log_.AddSet(method, this, Recorded(value));
   return hr::kOk;
 }
 
@@ -152,11 +158,11 @@ HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetFrameTransform(NodeTransform* out) {
-  return Answer(Method::kGetFrameTransform, frameTransform, out);
+  return Answer(Method::kGetFrameTransform, frameFromTransforms ? ComposedTransform() : frameTransform, out);
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPlacement(NodeTransform* out) {
-  return Answer(Method::kGetPlacement, placement, out);
+  return Answer(Method::kGetPlacement, placementIsTransform ? transform : placement, out);
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) { return Answer(Method::kGetPivot, pivot, out); }
@@ -185,6 +191,8 @@ SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
     copy->pivot = pivot;
     copy->axisScale = axisScale;
     copy->box = box;
+    copy->placementIsTransform = placementIsTransform;
+    copy->frameFromTransforms = frameFromTransforms;
     copy->siblingEnd = siblingEnd;
     copy->copyOf_ = this;
   }
@@ -193,8 +201,8 @@ SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetBoundingBox(BoundingBox* out, int32_t mode) {
-  scene_.log_.Add(Method::kGetBoundingBox, this, nullptr, mode);
   *out = box;
+  scene_.log_.AddSet(Method::kGetBoundingBox, this, Recorded(box), mode);
   return hr::kOk;
 }
 
@@ -217,13 +225,46 @@ HRESULT ORVEL_STDCALL TestNode::GetTransform(NodeTransform* out) {
 HRESULT ORVEL_STDCALL TestNode::SetTransform(const NodeTransform* value) {
   scene_.log_.AddSet(Method::kSetTransform, this, Recorded(*value));
   transform = *value;
+  if (placementIsTransform) placement = *value;
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetPlacement(const NodeTransform* value, int32_t mode) {
   scene_.log_.AddSet(Method::kSetPlacement, this, Recorded(*value), mode);
   placement = *value;
+  if (placementIsTransform) transform = *value;
   return hr::kOk;
+}
+
+NodeTransform TestNode::ComposedTransform() const {
+  // outer(inner(x)) = s_o m_o (s_i m_i x + t_i) + t_o, in double, rounded once.
+  double m[9];
+  double t[3] = {transform.t.x, transform.t.y, transform.t.z};
+  double s = transform.s;
+  for (int i = 0; i < 9; ++i) m[i] = transform.m[i];
+  // A loop, not a recursion: chains may be as deep as the scene is large.
+  for (const TestNode* up = parent_; up != nullptr && up != scene_.root_; up = up->parent_) {
+    const NodeTransform& o = up->transform;
+    double composed[9];
+    double moved[3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        composed[3 * i + j] = static_cast<double>(o.m[3 * i]) * m[j] + static_cast<double>(o.m[3 * i + 1]) * m[3 + j] +
+                              static_cast<double>(o.m[3 * i + 2]) * m[6 + j];
+      }
+      moved[i] = (static_cast<double>(o.m[3 * i]) * t[0] + static_cast<double>(o.m[3 * i + 1]) * t[1] +
+                  static_cast<double>(o.m[3 * i + 2]) * t[2]) * o.s;
+    }
+    const double to[3] = {o.t.x, o.t.y, o.t.z};
+    for (int i = 0; i < 9; ++i) m[i] = composed[i];
+    for (int i = 0; i < 3; ++i) t[i] = moved[i] + to[i];
+    s *= o.s;
+  }
+  NodeTransform out{};
+  for (int i = 0; i < 9; ++i) out.m[i] = static_cast<float>(m[i]);
+  out.t = {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
+  out.s = static_cast<float>(s);
+  return out;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {

@@ -124,6 +124,13 @@ class TestNode final : public SceneNode {
   Vector3 pivot{};
   Vector3 axisScale{1, 1, 1};
   BoundingBox box{};
+  // One record for placement and transform: GetPlacement reads the
+  // transform, and SetPlacement and SetTransform write both. Copies keep it.
+  bool placementIsTransform = false;
+  // GetFrameTransform reports the node's transform composed with its
+  // parents' (the hidden root adds nothing) instead of frameTransform, so
+  // that boxes combine where the nodes are. Copies keep it.
+  bool frameFromTransforms = false;
   SiblingEnd siblingEnd = SiblingEnd::kNull;
   bool failDuplicate = false;
   ListReport listReport = ListReport::kEntries;
@@ -133,12 +140,13 @@ class TestNode final : public SceneNode {
  private:
   friend class Scene;
   HRESULT Unexpected(int position);
+  NodeTransform ComposedTransform() const;
   TestNode* Checked(SceneNode* node, const char* method);
   // The scene's node for a node argument of AddChild or InsertSibling, with
   // the call logged; null, with a fault, for a foreign node or one that is
   // already attached.
   TestNode* Attachable(SceneNode* node, Method method);
-  // Logs a getter's call and hands out `value`.
+  // Hands out `value` and logs the call with it.
   template <typename Value>
   HRESULT Answer(Method method, const Value& value, Value* out);
 
