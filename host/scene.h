@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -196,6 +197,9 @@ class TestNode final : public SceneNode {
   NodeTransform transform{};       // GetTransform / SetTransform
   NodeTransform placement{};       // GetPlacement / SetPlacement
   NodeTransform frameTransform{};  // GetFrameTransform
+  // The transform Duplicate gives the copy in place of this node's own: the
+  // host decides what a copy starts with.
+  std::optional<NodeTransform> copyTransform;
   Vector3 pivot{};
   Vector3 axisScale{1, 1, 1};
   BoundingBox box{};
