@@ -1,12 +1,14 @@
 #include "mirror/mirror_transform.h"
 
+#include "frame/float_rounding.h"
 #include "mirror/option_codes.h"
 
 namespace orvel::mirror {
 
 namespace {
 
-// Row i of s * (m * q), in double.
+// Row i of s * (m * q), in double: a product of three floats at most, far
+// inside the double range, so the x87 at 53 bits computes what SSE2 does.
 double ScaledRow(const NodeTransform& transform, int row, const Vector3& q) {
   const float* m = &transform.m[3 * row];
   const double sum = static_cast<double>(m[0]) * q.x + static_cast<double>(m[1]) * q.y +
@@ -31,21 +33,26 @@ Vector3 MirrorFactors(OptionCode code) {
 void MirrorRows(NodeTransform& transform, const Vector3& factors) {
   const float byRow[3] = {factors.x, factors.y, factors.z};
   for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) transform.m[3 * row + column] *= byRow[row];
+    for (int column = 0; column < 3; ++column) {
+      float& element = transform.m[3 * row + column];
+      element = RoundToFloat(static_cast<double>(element) * byRow[row]);
+    }
   }
 }
 
 void CorrectTranslationByPivot(NodeTransform& mirrored, const NodeTransform& source, const Vector3& axisScale,
                                const Vector3& pivot) {
-  const Vector3 q{pivot.x * axisScale.x, pivot.y * axisScale.y, pivot.z * axisScale.z};
+  const Vector3 q{RoundToFloat(static_cast<double>(pivot.x) * axisScale.x),
+                  RoundToFloat(static_cast<double>(pivot.y) * axisScale.y),
+                  RoundToFloat(static_cast<double>(pivot.z) * axisScale.z)};
   float* t[3] = {&mirrored.t.x, &mirrored.t.y, &mirrored.t.z};
   for (int i = 0; i < 3; ++i) {
     // v is rounded exactly as u is, so that rows the mirror left alone give
     // u == v and move nothing, to the last bit.
-    const float u = static_cast<float>(ScaledRow(source, i, q));
-    const float v = static_cast<float>(ScaledRow(mirrored, i, q));
-    const float difference = static_cast<float>(u - v);
-    *t[i] = *t[i] - difference;
+    const float u = RoundToFloat(ScaledRow(source, i, q));
+    const float v = RoundToFloat(ScaledRow(mirrored, i, q));
+    const float difference = RoundToFloat(static_cast<double>(u) - v);
+    *t[i] = RoundToFloat(static_cast<double>(*t[i]) - difference);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "mirror/twinflip.h"
 
+#include "frame/float_environment.h"
 #include "mirror/duplicate_subtree.h"
 #include "mirror/mirror_transform.h"
 #include "mirror/twinflip_defaults.h"
@@ -12,6 +13,8 @@ TwinflipData Twinflip::Defaults() { return TwinflipData{DefaultOptionCode, Defau
 // host's answers are not checked; out-records start zeroed so that a host
 // that leaves one unwritten still yields defined values.
 bool ORVEL_STDCALL Twinflip::Execute(uint32_t, SceneNode* node, uint32_t, uint32_t, uint32_t) {
+  // The host's floating-point state, whatever it is, back on every return.
+  const frame::FloatEnvironmentGuard floatEnvironment;
   if (node == nullptr) return false;
   SceneNode* copy = DuplicateSubtree(node, 1);
   if (copy == nullptr) return false;

@@ -1,5 +1,6 @@
 #include "pivot/node_list_box.h"
 
+#include "frame/float_rounding.h"
 #include "pivot/transform_point.h"
 
 namespace orvel::pivot {
@@ -7,12 +8,17 @@ namespace orvel::pivot {
 namespace {
 
 // Strict, so that a NaN on either side keeps what is there. Written as
-// selections, which the compiler turns into minss/maxss (whose NaN rule is
-// exactly this) instead of branches that random boxes would mispredict.
+// selections, which the compiler turns into minss/maxss on SSE (whose NaN
+// rule is exactly this) instead of branches that random boxes would
+// mispredict.
 void Widen(float& lo, float& hi, float value) {
   lo = value < lo ? value : lo;
   hi = value > hi ? value : hi;
 }
+
+// The sum in double cannot overflow where the float sum of two large bounds
+// would, and halving it is exact.
+float Midpoint(float lo, float hi) { return RoundToFloat((static_cast<double>(lo) + hi) / 2.0f); }
 
 }  // namespace
 
@@ -41,7 +47,7 @@ void EncloseEntryBox(NodeListBox& into, const BoundingBox& box, const NodeTransf
 }
 
 Vector3 CentreOf(const NodeListBox& box) {
-  return Vector3{(box.lo.x + box.hi.x) / 2.0f, (box.lo.y + box.hi.y) / 2.0f, (box.lo.z + box.hi.z) / 2.0f};
+  return Vector3{Midpoint(box.lo.x, box.hi.x), Midpoint(box.lo.y, box.hi.y), Midpoint(box.lo.z, box.hi.z)};
 }
 
 }  // namespace orvel::pivot

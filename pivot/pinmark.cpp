@@ -1,5 +1,6 @@
 #include "pivot/pinmark.h"
 
+#include "frame/float_environment.h"
 #include "pivot/pivot_state.h"
 #include "pivot/place_step.h"
 #include "pivot/reference_point.h"
@@ -12,6 +13,8 @@ PinmarkData Pinmark::Defaults() { return PinmarkData{DefaultOptionCode}; }
 // Only the target node is read of the five arguments. The node is borrowed:
 // no reference is taken on it.
 bool ORVEL_STDCALL Pinmark::Execute(uint32_t, SceneNode* node, uint32_t, uint32_t, uint32_t) {
+  // The host's floating-point state, whatever it is, back on every return.
+  const frame::FloatEnvironmentGuard floatEnvironment;
   if (node == nullptr) return false;
 
   // The host sees the same reads on every run, whatever the option.

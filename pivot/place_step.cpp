@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "frame/float_rounding.h"
+#include "pivot/transform_point.h"
+
 namespace orvel::pivot {
 
 namespace {
@@ -13,29 +16,30 @@ bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 void PlaceOnRecordedPoint(SceneNode* node, const Vector3& recorded, const NodeTransform& placement,
                           const Vector3& axisScale, const Vector3& reference) {
   const float* m = placement.m;
-  const float s = placement.s;
+  const double s = placement.s;
   const Vector3& a = axisScale;
   const Vector3& c = reference;
 
-  // Each named intermediate is a float so that it is rounded where it is
-  // named; the modules never fuse a multiply into an add.
-  const float dx = (recorded.x - placement.t.x) / s;
-  const float dy = (recorded.y - placement.t.y) / s;
-  const float dz = (recorded.z - placement.t.z) / s;
+  // Each named value is one formula, carried in double and rounded once to
+  // float. The widest intermediate is a product of four floats, or a
+  // difference of two floats divided by one; both stay far inside the double
+  // range, so the x87 at 53 bits computes what SSE2 does.
+  const Vector3 d{RoundToFloat((static_cast<double>(recorded.x) - placement.t.x) / s),
+                  RoundToFloat((static_cast<double>(recorded.y) - placement.t.y) / s),
+                  RoundToFloat((static_cast<double>(recorded.z) - placement.t.z) / s)};
 
-  Vector3 pivot;
-  pivot.x = (m[0] * dx + m[3] * dy + m[6] * dz) / a.x;
-  pivot.y = (m[1] * dx + m[4] * dy + m[7] * dz) / a.y;
-  pivot.z = (m[2] * dx + m[5] * dy + m[8] * dz) / a.z;
+  // Column j of m, the transpose's row j.
+  const Vector3 pivot{RoundToFloat(MatrixDot(m, 0, 3, d) / a.x), RoundToFloat(MatrixDot(m, 1, 3, d) / a.y),
+                      RoundToFloat(MatrixDot(m, 2, 3, d) / a.z)};
 
-  const float ux = (m[0] * c.x + m[1] * c.y + m[2] * c.z) * s * a.x;
-  const float uy = (m[3] * c.x + m[4] * c.y + m[5] * c.z) * s * a.y;
-  const float uz = (m[6] * c.x + m[7] * c.y + m[8] * c.z) * s * a.z;
+  const float ux = RoundToFloat(MatrixDot(m, 0, 1, c) * s * a.x);
+  const float uy = RoundToFloat(MatrixDot(m, 3, 1, c) * s * a.y);
+  const float uz = RoundToFloat(MatrixDot(m, 6, 1, c) * s * a.z);
 
   NodeTransform moved = placement;
-  moved.t.x = recorded.x - ux;
-  moved.t.y = recorded.y - uy;
-  moved.t.z = recorded.z - uz;
+  moved.t.x = RoundToFloat(static_cast<double>(recorded.x) - ux);
+  moved.t.y = RoundToFloat(static_cast<double>(recorded.y) - uy);
+  moved.t.z = RoundToFloat(static_cast<double>(recorded.z) - uz);
 
   if (!IsFinite(pivot) || !IsFinite(moved.t)) return;
 

@@ -1,20 +1,23 @@
 #include "pivot/transform_point.h"
 
+#include "frame/float_rounding.h"
+
 namespace orvel::pivot {
 
-// All arithmetic is single precision: the modules are built without fused
-// multiply-add and, on 32-bit x86, with SSE, so every operation rounds to
-// float and the result is the same on every target.
+// Each coordinate is one formula, carried in double and rounded once. The
+// product of two floats is exact in double, so q's rounding is that of a
+// float product. The largest intermediate, a float to the fourth power, and
+// the smallest non-zero one stay far inside the double range, which keeps
+// the x87 at 53 bits equal to SSE2.
 Vector3& TransformPoint(Vector3& out, const Vector3& point, const NodeTransform& transform,
                         const Vector3& axisScale) {
-  const float qx = point.x * axisScale.x;
-  const float qy = point.y * axisScale.y;
-  const float qz = point.z * axisScale.z;
-  const float* m = transform.m;
-  const float s = transform.s;
-  const float x = (m[0] * qx + m[1] * qy + m[2] * qz) * s + transform.t.x;
-  const float y = (m[3] * qx + m[4] * qy + m[5] * qz) * s + transform.t.y;
-  const float z = (m[6] * qx + m[7] * qy + m[8] * qz) * s + transform.t.z;
+  const Vector3 q{RoundToFloat(static_cast<double>(point.x) * axisScale.x),
+                  RoundToFloat(static_cast<double>(point.y) * axisScale.y),
+                  RoundToFloat(static_cast<double>(point.z) * axisScale.z)};
+  const double s = transform.s;
+  const float x = RoundToFloat(MatrixDot(transform.m, 0, 1, q) * s + transform.t.x);
+  const float y = RoundToFloat(MatrixDot(transform.m, 3, 1, q) * s + transform.t.y);
+  const float z = RoundToFloat(MatrixDot(transform.m, 6, 1, q) * s + transform.t.z);
   out.x = x;
   out.y = y;
   out.z = z;
