@@ -1,109 +1,103 @@
-// Speed and host memory of Twinflip's Execute on large trees, driven through
-// the built module as the host drives it.
+// Speed and host memory of Twinflip's Execute ("SXAX", translation
+// corrected, so every run makes every call) on trees of --size nodes, on the
+// lean host.
 //
-// BM_MirrorDuplicate times Execute on a tree of `nodes` nodes and, on an
-// identical fresh tree, the floor: the very same host calls in the very same
-// order, issued by a flat loop over a list prepared in advance. The floor is
-// what the host itself costs; `ratio` is Execute's time over the floor's, so
-// what the module adds is ratio - 1. Counters:
-//   per_node        Execute's time per node
-//   floor_per_node  the floor's time per node
-//   ratio           Execute / floor
-//   peak_bytes      host memory the walk held at its peak
+// BM_Mirror/<shape> times, interleaved within each of --reps repetitions on
+// the same tree: the module; the floor, the very same host calls in the very
+// same order from a flat loop over a list prepared in advance; and the peer,
+// the plain recursive copy. Counters (medians over the repetitions):
+//   module_ns, floor_ns, peer_ns   time per node
+//   module/floor, module/peer      ratios within a repetition
+//   peak_bytes                     host memory the walk held at its peak
 //
-// BM_WalkMemory reports that peak against the depth of a chain.
-//
-// The call log is off throughout: its cost would swamp both.
+// BM_WalkMemory/<depth> reports that peak for a chain of `depth` levels
+// below the top node, copied by the module on a thread with a 256 KiB stack.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "frame/extension_interfaces.h"
-#include "host/module_library.h"
-#include "host/scene.h"
-#include "host/test_host_services.h"
+#include "bench/bench_support.h"
+#include "bench/lean_host.h"
+#include "bench/peer_mirror.h"
+#include "tests/mirror/small_stack_thread.h"
 
+namespace orvel::bench {
 namespace {
 
-using orvel::I3DExSceneOperation8;
-using orvel::SceneNode;
-using orvel::host::Scene;
-using orvel::host::TestNode;
+constexpr OptionCode kMirrorX = FourCharCode("SXAX");
 
-// {EB214160-833B-11D2-B092-0000F43AF527}
-constexpr orvel::GUID kTwinflipClassId = {0xEB214160, 0x833B, 0x11D2, {0xB0, 0x92, 0x00, 0x00, 0xF4, 0x3A, 0xF5, 0x27}};
-
-// The module, bound to one host for the whole program, and one object set to
-// mirror along X with the translation corrected, so every run makes every call.
-struct Module {
-  orvel::host::TestHostServices services;
-  std::unique_ptr<orvel::host::ModuleLibrary> library;
-  orvel::IClassFactory* factory = nullptr;
-  I3DExSceneOperation8* object = nullptr;
+// The object every run uses: mirror along X, translation corrected.
+struct Twinflip {
+  BenchModule& module;
+  I3DExSceneOperation8* object;
 };
 
-Module& TheModule() {
-  static Module* module = [] {
-    auto* loaded = new Module();
-    std::string error;
-    loaded->library = orvel::host::ModuleLibrary::Open(orvel::host::TwinflipModulePath(), &error);
-    if (!loaded->library) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(1);
-    }
-    loaded->library->InitRDCom(&loaded->services);
-    loaded->library->GetClassObject(&kTwinflipClassId, &orvel::kIidClassFactory,
-                                    reinterpret_cast<void**>(&loaded->factory));
-    void* object = nullptr;
-    if (loaded->factory == nullptr || loaded->factory->CreateInstance(nullptr, &orvel::kIidExtension, &object) != 0) {
-      std::fprintf(stderr, "no Twinflip object\n");
-      std::exit(1);
-    }
-    loaded->object = static_cast<I3DExSceneOperation8*>(object);
-    auto* data = static_cast<uint8_t*>(loaded->object->GetOperationData());
-    const orvel::OptionCode code = orvel::FourCharCode("SXAX");
-    std::memcpy(data, &code, 4);
-    data[4] = 0;
-    return loaded;
+Twinflip& TheTwinflip() {
+  static Twinflip twinflip = [] {
+    BenchModule& module = BenchModule::Open(host::TwinflipModulePath(), kTwinflipClassId);
+    I3DExSceneOperation8* object = module.NewObject(kMirrorX);
+    static_cast<uint8_t*>(object->GetOperationData())[sizeof(OptionCode)] = 0;
+    return Twinflip{module, object};
   }();
-  return *module;
+  return twinflip;
 }
 
-enum class Shape { kWide, kDeep, kRandom };
+enum class Shape { kWide, kRandom, kDeep };
 
-// A tree of `nodes` nodes; the same shape for the same arguments. Its top is
-// scene.nodes()[1], after the hidden root.
-void Grow(Scene& scene, Shape shape, std::size_t nodes) {
-  scene.log().enabled = false;
-  TestNode& top = scene.Add("");
-  std::vector<TestNode*> made{&top};
-  made.reserve(nodes);
-  std::mt19937 random(12345);
-  for (std::size_t i = 1; i < nodes; ++i) {
-    TestNode* parent = &top;
-    if (shape == Shape::kDeep) {
-      parent = made.back();
-    } else if (shape == Shape::kRandom) {
-      // A parent among the last thousand nodes: fan-out from one to dozens,
-      // depth growing to some thousands of levels.
-      const std::size_t window = i < 1000 ? i : 1000;
-      parent = made[i - 1 - random() % window];
+// One top node and 999,999 children below it, for a million nodes.
+void GrowWide(LeanScene& scene, std::size_t nodes) {
+  LeanNode& top = scene.Add();
+  for (std::size_t i = 1; i < nodes; ++i) scene.Add(&top);
+}
+
+// A chain, each node the only child of the one before.
+void GrowDeep(LeanScene& scene, std::size_t nodes) {
+  LeanNode* at = &scene.Add();
+  for (std::size_t i = 1; i < nodes; ++i) at = &scene.Add(at);
+}
+
+// Forty levels at most, built a level at a time: each node of a level has
+// children with a probability chosen so that the levels left can still hold
+// the nodes left, and then between one and eight of them. The nodes of one
+// level lie side by side in memory, so the depth-first walk jumps about in
+// it as it would in a scene built by hand.
+void GrowRandom(LeanScene& scene, std::size_t nodes) {
+  constexpr int kLevels = 40;
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> fanOut(1, 8);
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  std::vector<LeanNode*> level{&scene.Add()};
+  std::size_t made = 1;
+  for (int depth = 1; depth < kLevels && made < nodes; ++depth) {
+    const double left = static_cast<double>(nodes - made);
+    const double growth = std::pow(left / static_cast<double>(level.size()), 1.0 / (kLevels - depth));
+    const double parentShare = growth / 4.5;  // 4.5: the mean of one to eight
+    std::vector<LeanNode*> next;
+    for (std::size_t i = 0; i < level.size() && made < nodes; ++i) {
+      // The first node of a level always has children, so no level is empty.
+      if (i != 0 && chance(random) >= parentShare) continue;
+      for (int child = fanOut(random); child > 0 && made < nodes; --child, ++made) {
+        next.push_back(&scene.Add(level[i]));
+      }
     }
-    made.push_back(&scene.Add("", parent));
+    level.swap(next);
   }
 }
 
-TestNode& Top(const Scene& scene) { return *scene.nodes()[1]; }
+void Grow(LeanScene& scene, Shape shape, std::size_t nodes) {
+  switch (shape) {
+    case Shape::kWide: GrowWide(scene, nodes); break;
+    case Shape::kRandom: GrowRandom(scene, nodes); break;
+    case Shape::kDeep: GrowDeep(scene, nodes); break;
+  }
+}
 
-// The host calls of one run, on node ids of the source tree.
+// The host calls of one run, on node indices of the scene.
 enum class Op : uint8_t { kDuplicate, kInsertSibling, kGetFirstChild, kAddChild, kGetNextSibling, kMirror };
 struct Step {
   Op op;
@@ -111,49 +105,50 @@ struct Step {
   uint32_t other;
 };
 
-// The steps of the recursive copy of the top node, worked out from the
-// host's own view of the tree, without recursion.
-std::vector<Step> PrepareSteps(const Scene& scene) {
-  const TestNode& top = Top(scene);
+// The calls of the recursive copy of the top node and of the mirror step,
+// worked out from the scene's own links, without recursion.
+std::vector<Step> PrepareSteps(LeanScene& scene) {
+  LeanNode& top = scene.top();
   std::vector<Step> steps;
-  steps.reserve(scene.nodes().size() * 5);
-  steps.push_back({Op::kDuplicate, top.id(), 0});
-  steps.push_back({Op::kInsertSibling, top.id(), 0});
-  steps.push_back({Op::kGetFirstChild, top.id(), 0});
-  struct Level {
-    const TestNode* node;
-    std::size_t next;
-  };
-  std::vector<Level> levels{{&top, 0}};
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.next < level.node->children().size()) {
-      const TestNode* child = level.node->children()[level.next];
-      steps.push_back({Op::kDuplicate, child->id(), 0});
-      steps.push_back({Op::kGetFirstChild, child->id(), 0});
-      if (!child->children().empty()) {
-        levels.push_back({child, 0});
-        continue;
-      }
-    } else {
-      levels.pop_back();
-      if (levels.empty()) break;
+  steps.reserve(scene.sourceCount() * 4 + 8);
+  steps.push_back({Op::kDuplicate, top.index(), 0});
+  steps.push_back({Op::kInsertSibling, top.index(), 0});
+  steps.push_back({Op::kGetFirstChild, top.index(), 0});
+  std::vector<LeanNode*> parents{&top};
+  LeanNode* child = top.firstChild;
+  while (child != nullptr) {
+    steps.push_back({Op::kDuplicate, child->index(), 0});
+    steps.push_back({Op::kGetFirstChild, child->index(), 0});
+    if (child->firstChild != nullptr) {
+      parents.push_back(child);
+      child = child->firstChild;
+      continue;
     }
-    Level& parent = levels.back();
-    const TestNode* child = parent.node->children()[parent.next];
-    steps.push_back({Op::kAddChild, parent.node->id(), child->id()});
-    steps.push_back({Op::kGetNextSibling, child->id(), 0});
-    ++parent.next;
+    // Attach and move on; a parent whose children are done is attached in turn.
+    for (;;) {
+      steps.push_back({Op::kAddChild, parents.back()->index(), child->index()});
+      steps.push_back({Op::kGetNextSibling, child->index(), 0});
+      if (child->nextSibling != nullptr) {
+        child = child->nextSibling;
+        break;
+      }
+      child = parents.back();
+      parents.pop_back();
+      if (parents.empty()) {
+        child = nullptr;
+        break;
+      }
+    }
   }
-  steps.push_back({Op::kMirror, top.id(), 0});
+  steps.push_back({Op::kMirror, top.index(), 0});
   return steps;
 }
 
-// The floor: the prepared calls, one after the other.
-void ReplaySteps(const Scene& scene, const std::vector<Step>& steps, std::vector<SceneNode*>& copies) {
-  const auto& nodes = scene.nodes();
+// The floor: the prepared calls, one after the other. `copies` is indexed
+// by the source node's index.
+void ReplaySteps(LeanScene& scene, const std::vector<Step>& steps, std::vector<SceneNode*>& copies) {
   for (const Step& step : steps) {
-    SceneNode* node = nodes[step.node].get();
+    SceneNode* node = &scene.node(step.node);
     switch (step.op) {
       case Op::kDuplicate:
         copies[step.node] = node->Duplicate(1);
@@ -171,10 +166,10 @@ void ReplaySteps(const Scene& scene, const std::vector<Step>& steps, std::vector
         benchmark::DoNotOptimize(node->GetNextSibling());
         break;
       case Op::kMirror: {
-        orvel::Vector3 pivot{};
-        orvel::NodeTransform transform{};
-        orvel::NodeTransform source{};
-        orvel::Vector3 axisScale{};
+        Vector3 pivot{};
+        NodeTransform transform{};
+        NodeTransform source{};
+        Vector3 axisScale{};
         node->GetPivot(&pivot);
         copies[step.node]->GetTransform(&transform);
         node->GetTransform(&source);
@@ -186,88 +181,114 @@ void ReplaySteps(const Scene& scene, const std::vector<Step>& steps, std::vector
   }
 }
 
-double Seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
-
-void BM_MirrorDuplicate(benchmark::State& state, Shape shape) {
-  Module& module = TheModule();
-  const auto nodes = static_cast<std::size_t>(state.range(0));
-  std::vector<Step> steps;
-  double executeTime = 0;
-  double floorTime = 0;
+void BM_Mirror(benchmark::State& state, Shape shape, std::size_t nodes) {
+  Twinflip& twinflip = TheTwinflip();
+  host::RecordingAllocator& allocator = twinflip.module.services.allocator();
+  LeanScene scene(nodes);
+  Grow(scene, shape, nodes);
+  const std::vector<Step> steps = PrepareSteps(scene);
+  std::vector<SceneNode*> copies(scene.sourceCount());
   std::size_t peakBytes = 0;
-  for (auto _ : state) {
-    double elapsed = 0;
-    {
-      Scene scene;
-      Grow(scene, shape, nodes);
-      auto& allocator = module.services.allocator();
-      const std::size_t baseline = allocator.liveBytes();
-      allocator.ResetPeak();
-      const auto start = std::chrono::steady_clock::now();
-      const bool done = module.object->Execute(0, &Top(scene), 0, 0, 0);
-      elapsed = Seconds(std::chrono::steady_clock::now() - start);
-      if (!done || scene.duplicates() != nodes) state.SkipWithError("the copy is not complete");
-      peakBytes = allocator.peakBytes() - baseline;
+  Interleaved times;
+
+  const auto run = [&](Variant variant) {
+    bool done = true;
+    double seconds = 0;
+    switch (variant) {
+      case kModule: {
+        const std::size_t baseline = allocator.liveBytes();
+        allocator.ResetPeak();
+        seconds = TimeOf([&] { done = twinflip.object->Execute(0, &scene.top(), 0, 0, 0); });
+        peakBytes = std::max(peakBytes, allocator.peakBytes() - baseline);
+        break;
+      }
+      case kFloor:
+        seconds = TimeOf([&] { ReplaySteps(scene, steps, copies); });
+        break;
+      case kPeer:
+        seconds = TimeOf([&] { done = PeerMirrorDuplicate(&scene.top(), kMirrorX, false); });
+        break;
+      case kVariants:
+        break;
     }
-    executeTime += elapsed;
-    {
-      Scene scene;
-      Grow(scene, shape, nodes);
-      if (steps.empty()) steps = PrepareSteps(scene);
-      std::vector<SceneNode*> copies(scene.nodes().size());
-      const auto start = std::chrono::steady_clock::now();
-      ReplaySteps(scene, steps, copies);
-      floorTime += Seconds(std::chrono::steady_clock::now() - start);
+    if (!done || scene.copies() != nodes) {
+      ReportFailure(std::string(kVariantNames[variant]) + " copied " + std::to_string(scene.copies()) + " of " +
+                    std::to_string(nodes) + " nodes");
+      state.SkipWithError("the copy is not complete");
     }
-    state.SetIterationTime(elapsed);
-  }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["per_node"] = benchmark::Counter(executeTime / runs / static_cast<double>(nodes));
-  state.counters["floor_per_node"] = benchmark::Counter(floorTime / runs / static_cast<double>(nodes));
-  state.counters["ratio"] = benchmark::Counter(executeTime / floorTime);
-  state.counters["peak_bytes"] = benchmark::Counter(static_cast<double>(peakBytes));
+    scene.RemoveCopies();
+    return seconds;
+  };
+  times.Measure(state, run, static_cast<double>(nodes));
+  state.counters["peak_bytes"] = static_cast<double>(peakBytes);
 }
 
-void BM_WalkMemory(benchmark::State& state) {
-  Module& module = TheModule();
-  const auto depth = static_cast<std::size_t>(state.range(0));
+// A chain of `depth` levels below the top node: what the walk keeps of it,
+// copied on a thread whose stack is only 256 KiB.
+struct ChainRun {
+  I3DExSceneOperation8* object;
+  LeanNode* top;
+  bool done;
+};
+
+void RunChain(void* argument) {
+  auto* run = static_cast<ChainRun*>(argument);
+  run->done = run->object->Execute(0, run->top, 0, 0, 0);
+}
+
+void BM_WalkMemory(benchmark::State& state, std::size_t depth) {
+  constexpr std::size_t kStackBytes = 256 * 1024;
+  Twinflip& twinflip = TheTwinflip();
+  host::RecordingAllocator& allocator = twinflip.module.services.allocator();
+  LeanScene scene(depth + 1);
+  GrowDeep(scene, depth + 1);
   std::size_t peakBytes = 0;
   for (auto _ : state) {
+    const std::size_t baseline = allocator.liveBytes();
+    allocator.ResetPeak();
+    ChainRun run{twinflip.object, &scene.top(), false};
+    const bool started = mirror_test::RunOnSmallStack(kStackBytes, RunChain, &run);
+    peakBytes = allocator.peakBytes() - baseline;
     state.PauseTiming();
-    {
-      Scene scene;
-      Grow(scene, Shape::kDeep, depth + 1);
-      auto& allocator = module.services.allocator();
-      const std::size_t baseline = allocator.liveBytes();
-      allocator.ResetPeak();
-      state.ResumeTiming();
-      module.object->Execute(0, &Top(scene), 0, 0, 0);
-      state.PauseTiming();
-      peakBytes = allocator.peakBytes() - baseline;
+    if (!started || !run.done || scene.copies() != depth + 1) {
+      ReportFailure("the chain of " + std::to_string(depth) + " levels is not copied on a 256 KiB stack");
+      state.SkipWithError("the chain is not copied");
     }
+    scene.RemoveCopies();
     state.ResumeTiming();
   }
-  state.counters["peak_bytes"] = benchmark::Counter(static_cast<double>(peakBytes));
-  state.counters["bytes_per_level"] = benchmark::Counter(static_cast<double>(peakBytes) / static_cast<double>(depth));
+  state.counters["depth"] = static_cast<double>(depth);
+  state.counters["stack_bytes"] = static_cast<double>(kStackBytes);
+  state.counters["peak_bytes"] = static_cast<double>(peakBytes);
+}
+
+void Register(const BenchOptions& options) {
+  const struct {
+    const char* name;
+    Shape shape;
+  } shapes[] = {{"wide", Shape::kWide}, {"random", Shape::kRandom}, {"deep", Shape::kDeep}};
+  for (const auto& shape : shapes) {
+    benchmark::RegisterBenchmark((std::string("BM_Mirror/") + shape.name).c_str(), BM_Mirror, shape.shape,
+                                 options.size)
+        ->Iterations(options.reps)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const std::size_t depth : {std::size_t{10}, std::size_t{47}, std::size_t{48}, std::size_t{49},
+                                  std::size_t{50}, std::size_t{100}, std::size_t{1000}, std::size_t{100000},
+                                  std::size_t{1000000}}) {
+    if (depth > options.size) continue;
+    benchmark::RegisterBenchmark(("BM_WalkMemory/" + std::to_string(depth)).c_str(), BM_WalkMemory, depth)
+        ->Iterations(1)
+        ->Unit(benchmark::kMicrosecond);
+  }
 }
 
 }  // namespace
+}  // namespace orvel::bench
 
-// Fewer runs of the large trees: each one builds two trees of a million nodes.
-BENCHMARK_CAPTURE(BM_MirrorDuplicate, wide, Shape::kWide)
-    ->Arg(100000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MirrorDuplicate, wide, Shape::kWide)
-    ->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MirrorDuplicate, deep, Shape::kDeep)
-    ->Arg(100000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MirrorDuplicate, deep, Shape::kDeep)
-    ->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MirrorDuplicate, random, Shape::kRandom)
-    ->Arg(100000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MirrorDuplicate, random, Shape::kRandom)
-    ->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkMemory)
-    ->Arg(10)->Arg(47)->Arg(48)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)->Iterations(1);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const orvel::bench::BenchOptions options = orvel::bench::TakeBenchOptions(argc, argv);
+  orvel::bench::Register(options);
+  return orvel::bench::RunBenchmarks(argc, argv);
+}

@@ -1,173 +1,156 @@
-// Speed of Pinmark's Execute against the length of the node list, driven
-// through the built module as the host drives it.
+// Speed of Pinmark's Execute ("HLPA" with a recorded point, so every run
+// also makes the writing calls) on a node whose list holds --size entries,
+// the node itself first, on the lean host.
 //
-// BM_PivotPlace runs "HLPA" (with a recorded point, so every run also makes
-// the writing calls) on a node whose list holds `entries` distinct nodes,
-// the node itself first. BM_HostListFloor makes the very same host calls per
-// entry (QueryInterface, three reads, Release) from a plain loop, without
-// the module: what the host itself costs. Counters:
-//   per_entry    time per list entry (seconds; "n" is ns)
-//   allocations  requests the host's allocator saw during the timed runs
-// The reported complexity (BigO, RMS) fits the times against the entry count.
-//
-// The call log is off throughout: its cost would swamp both.
+// BM_PivotPlace times, interleaved within each of --reps repetitions: the
+// module; the floor, the very same host calls (the list, and per entry the
+// query, the three reads and the release, then the node's reads and
+// writes) from a flat loop without any arithmetic; and the peer, the plain
+// loop that maps and compares each corner in turn. Counters (medians over
+// the repetitions):
+//   module_ns, floor_ns, peer_ns   time per list entry
+//   module/floor, module/peer      ratios within a repetition
+//   allocations                    requests the module's runs made of the host
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 
-#include "frame/extension_interfaces.h"
-#include "host/module_library.h"
-#include "host/scene.h"
-#include "host/test_host_services.h"
+#include "bench/bench_support.h"
+#include "bench/lean_host.h"
+#include "bench/peer_pivot.h"
 
+namespace orvel::bench {
 namespace {
 
-using orvel::I3DExSceneOperation8;
-using orvel::NodeTransform;
-using orvel::SceneNode;
-using orvel::Vector3;
-using orvel::host::Scene;
-using orvel::host::TestNode;
+// The point the memorize run records: pivot (1, 2, 3) under the identity.
+constexpr Vector3 kRecorded = {1, 2, 3};
 
-// {5ED17F01-8588-11D2-B7A5-F35813A8BA80}
-constexpr orvel::GUID kPinmarkClassId = {0x5ED17F01, 0x8588, 0x11D2, {0xB7, 0xA5, 0xF3, 0x58, 0x13, 0xA8, 0xBA, 0x80}};
-constexpr uint32_t kIgnored = 0;
-
-// The module, bound to one host for the whole program, and one object set to
-// place, after one memorize run has recorded a point.
-struct Module {
-  orvel::host::TestHostServices services;
-  std::unique_ptr<orvel::host::ModuleLibrary> library;
-  I3DExSceneOperation8* place = nullptr;
+struct Pinmark {
+  BenchModule& module;
+  I3DExSceneOperation8* place;
 };
 
-I3DExSceneOperation8* NewObject(Module& module, orvel::OptionCode option) {
-  orvel::IClassFactory* factory = nullptr;
-  module.library->GetClassObject(&kPinmarkClassId, &orvel::kIidClassFactory, reinterpret_cast<void**>(&factory));
-  void* object = nullptr;
-  if (factory == nullptr || factory->CreateInstance(nullptr, &orvel::kIidExtension, &object) != 0) {
-    std::fprintf(stderr, "no Pinmark object\n");
-    std::exit(1);
-  }
-  factory->Release();
-  auto* operation = static_cast<I3DExSceneOperation8*>(object);
-  std::memcpy(operation->GetOperationData(), &option, sizeof option);
-  return operation;
-}
-
-Module& TheModule() {
-  static Module* module = [] {
-    auto* loaded = new Module();
-    std::string error;
-    loaded->library = orvel::host::ModuleLibrary::Open(orvel::host::PinmarkModulePath(), &error);
-    if (!loaded->library) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(1);
-    }
-    loaded->library->InitRDCom(&loaded->services);
-    Scene scene;
-    TestNode& source = scene.Add("source");
-    source.pivot = {1, 2, 3};
-    I3DExSceneOperation8* memorize = NewObject(*loaded, orvel::FourCharCode("HMEM"));
-    memorize->Execute(kIgnored, &source, kIgnored, kIgnored, kIgnored);
+Pinmark& ThePinmark() {
+  static Pinmark pinmark = [] {
+    BenchModule& module = BenchModule::Open(host::PinmarkModulePath(), kPinmarkClassId);
+    LeanScene scene(1);
+    LeanNode& source = scene.Add();
+    source.pivot = kRecorded;
+    I3DExSceneOperation8* memorize = module.NewObject(FourCharCode("HMEM"));
+    memorize->Execute(0, &source, 0, 0, 0);
     memorize->Release();
-    loaded->place = NewObject(*loaded, orvel::FourCharCode("HLPA"));
-    return loaded;
+    return Pinmark{module, module.NewObject(FourCharCode("HLPA"))};
   }();
-  return *module;
+  return pinmark;
 }
 
+// A quarter turn about z, with a random translation and scale: the values,
+// not the rotation, are what matters.
 NodeTransform RandomTransform(std::mt19937& random) {
   std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
   std::uniform_real_distribution<float> scale(0.5f, 2.0f);
-  // A quarter turn about z; the values, not the rotation, are what matters.
-  return orvel::host::MakeTransform({0, -1, 0, 1, 0, 0, 0, 0, 1}, {spread(random), spread(random), spread(random)},
-                                    scale(random));
+  return NodeTransform{{0, -1, 0, 1, 0, 0, 0, 0, 1}, {spread(random), spread(random), spread(random)}, scale(random)};
 }
 
-// A node listing itself and entries - 1 other nodes, built once per size:
-// Google Benchmark calls a benchmark more than once while it sizes its runs.
-TestNode& ListOwner(int64_t entries) {
-  static std::map<int64_t, std::unique_ptr<Scene>> scenes;
-  std::unique_ptr<Scene>& scene = scenes[entries];
-  if (!scene) {
-    scene = std::make_unique<Scene>();
-    scene->log().enabled = false;
-    std::mt19937 random(20261211);
-    std::uniform_real_distribution<float> corner(-5.0f, 5.0f);
-    TestNode& owner = scene->Add("owner");
-    owner.nodeList.reserve(static_cast<std::size_t>(entries));
-    scene->ListNode(owner, owner);
-    for (int64_t i = 1; i < entries; ++i) {
-      TestNode& listed = scene->Add("");
-      listed.frameTransform = RandomTransform(random);
-      listed.axisScale = {1.0f, 2.0f, 0.5f};
-      listed.box = {corner(random), corner(random), corner(random), corner(random), corner(random), corner(random)};
-      scene->ListNode(owner, listed);
+// The owner lists itself first, then `entries` - 1 other nodes with random
+// boxes and frames.
+void BuildList(LeanScene& scene, std::size_t entries) {
+  std::mt19937 random(20261211);
+  std::uniform_real_distribution<float> corner(-5.0f, 5.0f);
+  LeanNode& owner = scene.Add();
+  scene.ListNode(owner, ListGeometry{RandomTransform(random), {-1, -1, -1, 1, 1, 1}});
+  for (std::size_t i = 1; i < entries; ++i) {
+    LeanNode& listed = scene.Add();
+    listed.axisScale = {1.0f, 2.0f, 0.5f};
+    scene.ListNode(listed, ListGeometry{RandomTransform(random), {corner(random), corner(random), corner(random),
+                                                                   corner(random), corner(random), corner(random)}});
+  }
+}
+
+// The floor: the module's host calls and nothing else.
+void HostCalls(SceneNode* node) {
+  int32_t count = 0;
+  NodeListEntry* list = nullptr;
+  node->GetNodeList(&count, &list);
+  for (int32_t i = 0; i < count; ++i) {
+    SceneNode* listed = nullptr;
+    list[i].node->QueryInterface(&kIidSceneNode, reinterpret_cast<void**>(&listed));
+    NodeTransform frame;
+    BoundingBox box;
+    Vector3 axisScale;
+    listed->GetFrameTransform(&frame);
+    listed->GetBoundingBox(&box, 0);
+    listed->GetAxisScale(&axisScale);
+    benchmark::DoNotOptimize(frame);
+    benchmark::DoNotOptimize(box);
+    benchmark::DoNotOptimize(axisScale);
+    listed->Release();
+  }
+  node->ReleaseNodeList();
+  NodeTransform placement;
+  Vector3 axisScale;
+  node->GetPlacement(&placement);
+  node->GetAxisScale(&axisScale);
+  const Vector3 pivot = {0, 0, 0};
+  node->BeginChange();
+  node->PrepareChange();
+  node->SetPlacement(&placement, 0);
+  node->SetPivot(&pivot);
+  node->EndChange();
+}
+
+void BM_PivotPlace(benchmark::State& state, std::size_t entries) {
+  Pinmark& pinmark = ThePinmark();
+  LeanScene scene(entries);
+  BuildList(scene, entries);
+  LeanNode& owner = scene.top();
+  const NodeTransform startPlacement = owner.transform;
+  const Vector3 startPivot = owner.pivot;
+  uint64_t allocations = 0;
+  Interleaved times;
+
+  const auto run = [&](Variant variant) {
+    // Every run starts from the same node.
+    owner.transform = startPlacement;
+    owner.pivot = startPivot;
+    bool done = true;
+    double seconds = 0;
+    switch (variant) {
+      case kModule: {
+        const uint64_t before = pinmark.module.services.allocateCalls();
+        seconds = TimeOf([&] { done = pinmark.place->Execute(0, &owner, 0, 0, 0); });
+        allocations += pinmark.module.services.allocateCalls() - before;
+        break;
+      }
+      case kFloor:
+        seconds = TimeOf([&] { HostCalls(&owner); });
+        break;
+      case kPeer:
+        seconds = TimeOf([&] { done = PeerPlace(&owner, kRecorded); });
+        break;
+      case kVariants:
+        break;
     }
-  }
-  return *scene->nodes()[1];
-}
-
-void ReportPerEntry(benchmark::State& state, int64_t entries) {
-  state.SetItemsProcessed(state.iterations() * entries);
-  state.SetComplexityN(entries);
-  state.counters["per_entry"] = benchmark::Counter(static_cast<double>(entries),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
-}
-
-void BM_PivotPlace(benchmark::State& state) {
-  Module& module = TheModule();
-  const int64_t entries = state.range(0);
-  TestNode& owner = ListOwner(entries);
-  const uint64_t requestsBefore = module.services.allocateCalls();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(module.place->Execute(kIgnored, &owner, kIgnored, kIgnored, kIgnored));
-  }
-  state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(module.services.allocateCalls() - requestsBefore));
-  ReportPerEntry(state, entries);
-}
-
-// The host's part of one run: the list, and per entry the query, the three
-// reads and the release, without the box arithmetic or the place step.
-void BM_HostListFloor(benchmark::State& state) {
-  const int64_t entries = state.range(0);
-  TestNode& owner = ListOwner(entries);
-  for (auto _ : state) {
-    int32_t count = 0;
-    orvel::NodeListEntry* list = nullptr;
-    owner.GetNodeList(&count, &list);
-    for (int32_t i = 0; i < count; ++i) {
-      SceneNode* listed = nullptr;
-      list[i].node->QueryInterface(&orvel::kIidSceneNode, reinterpret_cast<void**>(&listed));
-      NodeTransform frame;
-      orvel::BoundingBox box;
-      Vector3 axisScale;
-      listed->GetFrameTransform(&frame);
-      listed->GetBoundingBox(&box, 0);
-      listed->GetAxisScale(&axisScale);
-      benchmark::DoNotOptimize(frame);
-      benchmark::DoNotOptimize(box);
-      benchmark::DoNotOptimize(axisScale);
-      listed->Release();
+    if (!done) {
+      ReportFailure(std::string(kVariantNames[variant]) + " did not place the node");
+      state.SkipWithError("no place run");
     }
-    owner.ReleaseNodeList();
-  }
-  ReportPerEntry(state, entries);
+    return seconds;
+  };
+  times.Measure(state, run, static_cast<double>(entries));
+  state.counters["allocations"] = static_cast<double>(allocations);
 }
-
-BENCHMARK(BM_PivotPlace)->Arg(1)->Arg(100)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
-BENCHMARK(BM_HostListFloor)->Arg(1)->Arg(100)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
 
 }  // namespace
+}  // namespace orvel::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const orvel::bench::BenchOptions options = orvel::bench::TakeBenchOptions(argc, argv);
+  benchmark::RegisterBenchmark("BM_PivotPlace", orvel::bench::BM_PivotPlace, options.size)
+      ->Iterations(options.reps)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  return orvel::bench::RunBenchmarks(argc, argv);
+}

@@ -1,10 +1,26 @@
-# orvel_add_module(NAME SOURCES...): one host extension module, built from the
-# shared frame and the module's own sources, exporting exactly the three
-# entry points under their undecorated names.
+# orvel_add_module(NAME DESCRIPTION TEXT SOURCES...): one host extension
+# module, built from the shared frame and the module's own sources, exporting
+# exactly the three entry points under their undecorated names. On Windows it
+# carries a version resource whose file description is TEXT.
 include(${CMAKE_CURRENT_LIST_DIR}/OrvelDeliverableCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelModuleRelease.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelShippedModules.cmake)
 
 function(orvel_add_module name)
-  add_library(${name} MODULE ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 module "" "DESCRIPTION" "")
+  if(NOT module_DESCRIPTION)
+    message(FATAL_ERROR "orvel_add_module(${name}): no DESCRIPTION")
+  endif()
+  # A 32-bit Windows build given the shipped modules tests those and builds
+  # none: the target stands for the win32 build's file.
+  if(WIN32 AND ORVEL_X86_32 AND ORVEL_RDX_DIR)
+    add_library(${name} MODULE IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${ORVEL_RDX_DIR}/${name}${ORVEL_MODULE_SUFFIX}")
+    add_dependencies(${name} orvel_shipped_modules)
+    orvel_add_module_check(${name})
+    return()
+  endif()
+  add_library(${name} MODULE ${module_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE orvel_frame)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
@@ -22,6 +38,10 @@ function(orvel_add_module name)
     endif()
     target_sources(${name} PRIVATE "${def}")
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+    orvel_module_keep_def_exports(${name} "${def}")
+    orvel_module_version_resource(${name} "${module_DESCRIPTION}")
+    orvel_module_reproducible(${name})
+    orvel_module_split_debug(${name})
   else()
     set(map "${PROJECT_SOURCE_DIR}/frame/exports.map")
     target_link_options(${name} PRIVATE "-Wl,--version-script=${map}" -Wl,--as-needed)
@@ -46,4 +66,5 @@ function(orvel_module_flags target)
   if(WIN32 AND ORVEL_X86_32)
     target_compile_options(${target} PRIVATE -mincoming-stack-boundary=2)
   endif()
+  orvel_module_link_time_optimization(${target})
 endfunction()

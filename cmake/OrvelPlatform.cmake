@@ -15,8 +15,12 @@ endif()
 add_compile_options(-Wall -Wextra -Wpedantic)
 
 if(ORVEL_X86_32)
-  # Every float is rounded where the operations say it is: SSE2, not x87.
-  add_compile_options(-msse2 -mfpmath=sse)
+  # The .rdx files run on every PC the host ran on, back to the Pentium Pro
+  # and Pentium II: no MMX, SSE or SSE2 instruction anywhere, x87 floating
+  # point. frame/float_rounding.h and frame/float_environment.h make the x87
+  # round where the operations say, so the results match the SSE targets bit
+  # for bit. The check of every module disassembles it to prove the former.
+  add_compile_options(-march=i686 -mtune=generic -mfpmath=387 -mno-mmx -mno-sse -mno-sse2)
 endif()
 
 if(ORVEL_SANITIZE)

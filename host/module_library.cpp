@@ -39,8 +39,13 @@ void UnloadNative(void* handle) { dlclose(handle); }
 std::string ModulePath(const char* variable, const char* file) {
   if (const char* chosen = std::getenv(variable); chosen != nullptr && *chosen != '\0') return chosen;
 #if defined(_WIN32)
-  // The Windows loader looks beside the program first.
-  return std::string(file) + ORVEL_MODULE_SUFFIX;
+  // The Windows build puts the modules beside the program. Named in full, so
+  // that a program started from another folder finds them as well.
+  char program[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string folder(program, length > 0 && length < MAX_PATH ? length : 0);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + file + ORVEL_MODULE_SUFFIX;
 #else
   return std::string(ORVEL_MODULE_DIR) + "/" + file + ORVEL_MODULE_SUFFIX;
 #endif

@@ -4,45 +4,20 @@
 
 namespace orvel::mirror {
 
-namespace {
-
-// Moves the top level on to its next child. A level whose children are done
-// is popped, and the copy it was filling, now complete, is attached to the
-// copy one level up; that level moves on in turn. False once the top copy's
-// own children are done.
-bool AdvanceToNextChild(WalkStack& stack) {
-  for (;;) {
-    WalkFrame& level = stack.top();
-    SceneNode* next = level.child->GetNextSibling();
-    if (next != nullptr && next != level.child) {
-      level.child = next;
-      return true;
-    }
-    SceneNode* finished = level.parentCopy;
-    stack.Pop();
-    if (stack.empty()) return false;
-    stack.top().parentCopy->AddChild(finished);
-  }
-}
-
-}  // namespace
-
 SceneNode* DuplicateSubtree(SceneNode* source, uint8_t insert) {
   SceneNode* copy = source->Duplicate(1);
   if (copy == nullptr) return nullptr;
   if (insert != 0) source->InsertSibling(copy);
 
-  SceneNode* first = source->GetFirstChild();
-  if (first == nullptr) return copy;
+  SceneNode* child = source->GetFirstChild();
+  if (child == nullptr) return copy;
 
+  // The level in hand stays in locals; the stack holds only the levels
+  // above it, so the step from one child to the next touches no memory of
+  // the walk's own.
+  SceneNode* parentCopy = copy;
   WalkStack stack;
-  // The top level fits inline, so this reservation cannot be refused.
-  (void)stack.ReserveNext();
-  stack.Push(WalkFrame{copy, first});
-
   for (;;) {
-    WalkFrame& level = stack.top();
-    SceneNode* child = level.child;
     // A child that turns out to have children needs a level of its own, so
     // the place for it is made before the child is touched. A refusal then
     // leaves the child out exactly as a failed Duplicate would: no copy is
@@ -55,13 +30,30 @@ SceneNode* DuplicateSubtree(SceneNode* source, uint8_t insert) {
       if (childCopy != nullptr) {
         SceneNode* grandchild = child->GetFirstChild();
         if (grandchild != nullptr) {
-          stack.Push(WalkFrame{childCopy, grandchild});
+          stack.Push(WalkFrame{parentCopy, child});
+          parentCopy = childCopy;
+          child = grandchild;
           continue;
         }
-        level.parentCopy->AddChild(childCopy);
+        parentCopy->AddChild(childCopy);
       }
     }
-    if (!AdvanceToNextChild(stack)) return copy;
+    // On to the next child. A level whose children are done is left, and
+    // the copy it was filling, now complete, is attached to the copy one
+    // level up; that level moves on in turn.
+    for (;;) {
+      SceneNode* next = child->GetNextSibling();
+      if (next != nullptr && next != child) {
+        child = next;
+        break;
+      }
+      if (stack.empty()) return copy;
+      SceneNode* finished = parentCopy;
+      const WalkFrame up = stack.Pop();
+      parentCopy = up.parentCopy;
+      child = up.child;
+      parentCopy->AddChild(finished);
+    }
   }
 }
 

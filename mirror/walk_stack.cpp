@@ -28,8 +28,7 @@ WalkStack::Block* WalkStack::NewBlock(uint32_t capacity, Block* previous) {
   return block;
 }
 
-bool WalkStack::ReserveNext() {
-  if (used_ < capacity_) return true;
+bool WalkStack::ReserveBlock() {
   Block* next = block_ != nullptr ? block_->next : firstBlock_;
   if (next != nullptr) return true;
   uint32_t capacity = kFirstBlockLevels;
@@ -46,31 +45,23 @@ bool WalkStack::ReserveNext() {
   return true;
 }
 
-void WalkStack::Push(const WalkFrame& frame) {
-  if (used_ == capacity_) {
-    block_ = block_ != nullptr ? block_->next : firstBlock_;
-    frames_ = block_->frames;
-    capacity_ = block_->capacity;
-    used_ = 0;
-  }
-  frames_[used_++] = frame;
-  ++depth_;
+void WalkStack::EnterNextBlock() {
+  block_ = block_ != nullptr ? block_->next : firstBlock_;
+  base_ = block_->frames;
+  limit_ = base_ + block_->capacity;
+  top_ = base_;
 }
 
-void WalkStack::Pop() {
-  --used_;
-  --depth_;
-  if (used_ == 0 && block_ != nullptr) {
-    block_ = block_->previous;
-    if (block_ != nullptr) {
-      frames_ = block_->frames;
-      capacity_ = block_->capacity;
-    } else {
-      frames_ = inline_;
-      capacity_ = kInlineLevels;
-    }
-    used_ = capacity_;
+void WalkStack::LeaveBlock() {
+  block_ = block_->previous;
+  if (block_ != nullptr) {
+    base_ = block_->frames;
+    limit_ = base_ + block_->capacity;
+  } else {
+    base_ = inline_;
+    limit_ = inline_ + kInlineLevels;
   }
+  top_ = limit_;
 }
 
 }  // namespace orvel::mirror

@@ -1,6 +1,6 @@
-// The working state of the sub-tree walk: one frame per level that is being
-// descended, kept off the call stack so that the depth of a hierarchy is
-// bounded by host memory and not by the host thread's stack.
+// The working state of the sub-tree walk: one frame per ancestor level of
+// the child in hand, kept off the call stack so that the depth of a
+// hierarchy is bounded by host memory and not by the host thread's stack.
 //
 // The first kInlineLevels frames live inside the object itself, so a walk
 // over an ordinary tree asks the host for nothing. Deeper levels go into
@@ -9,6 +9,9 @@
 // never copies frames. A block, once had, is kept for the rest of the walk:
 // a walk that keeps crossing a block boundary does not allocate again. All
 // blocks go back to the host when the stack is destroyed.
+//
+// Push, Pop and ReserveNext run once per node of the tree, so their common
+// case is inline here; only crossing into or out of a block leaves it.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +38,21 @@ class WalkStack {
   WalkStack& operator=(const WalkStack&) = delete;
   ~WalkStack();
 
-  bool empty() const { return depth_ == 0; }
-  WalkFrame& top() { return frames_[used_ - 1]; }
+  bool empty() const { return top_ == inline_; }
 
   // Makes sure the next Push has a place; false when the host refuses the
   // memory for it. Asked again at the next call after a refusal.
-  bool ReserveNext();
+  bool ReserveNext() { return top_ != limit_ || ReserveBlock(); }
   // Only after a ReserveNext that answered true.
-  void Push(const WalkFrame& frame);
-  void Pop();
+  void Push(const WalkFrame& frame) {
+    if (top_ == limit_) EnterNextBlock();
+    *top_++ = frame;
+  }
+  // Only on a stack that is not empty.
+  WalkFrame Pop() {
+    if (top_ == base_) LeaveBlock();
+    return *--top_;
+  }
 
  private:
   struct Block {
@@ -54,14 +63,19 @@ class WalkStack {
   };
 
   static Block* NewBlock(uint32_t capacity, Block* previous);
+  bool ReserveBlock();
+  void EnterNextBlock();
+  void LeaveBlock();
 
   WalkFrame inline_[kInlineLevels];
   // The array that holds the top frame: inline_, or the frames of `block_`.
-  WalkFrame* frames_ = inline_;
-  uint32_t capacity_ = kInlineLevels;
-  uint32_t used_ = 0;
-  uint32_t depth_ = 0;
-  // The block holding the top frame; null while the top is in inline_.
+  // A block entered stays current until a Pop finds it empty, so a walk
+  // that goes up and down across its first frame does not switch arrays.
+  WalkFrame* base_ = inline_;
+  WalkFrame* limit_ = inline_ + kInlineLevels;
+  // One past the top frame, in [base_, limit_].
+  WalkFrame* top_ = inline_;
+  // The block of base_; null while it is inline_.
   Block* block_ = nullptr;
   Block* firstBlock_ = nullptr;
 };

@@ -1,4 +1,5 @@
-# 32-bit Linux with the host's calling conventions; tests run under qemu.
+# 32-bit Linux with the host's calling conventions; tests run under qemu as a
+# Pentium II, a CPU without SSE, which stops at the first SSE instruction.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER gcc)
@@ -9,4 +10,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static -L /)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static -cpu pentium2 -L /)

@@ -2,6 +2,14 @@
 
 #if defined(__i386__)
 
+// What a callee may leave changed besides the stack: the vector registers
+// where the build has them, else the x87 registers.
+#if defined(__SSE__)
+#define ORVEL_CALLEE_FLOAT_CLOBBERS "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"
+#else
+#define ORVEL_CALLEE_FLOAT_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+#endif
+
 namespace orvel::frame_test {
 
 ProbedCall CallPushing(const void* function, const std::vector<uint32_t>& arguments) {
@@ -37,7 +45,7 @@ ProbedCall CallPushing(const void* function, const std::vector<uint32_t>& argume
       "movl %%edi, %%esp\n\t"
       : "=a"(result), "=c"(left), "+d"(target)
       : "0"(values), "1"(count)
-      : "esi", "edi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+      : "esi", "edi", "memory", "cc", ORVEL_CALLEE_FLOAT_CLOBBERS);
   // ECX = base - ESP: positive when the callee left bytes behind.
   return ProbedCall{result, static_cast<int32_t>(left)};
 }

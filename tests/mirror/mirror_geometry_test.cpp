@@ -37,7 +37,11 @@ float Component(const Vector3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : 
 
 double Determinant(const float (&m)[9]) {
   const double a[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]};
-  return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) + a[2] * (a[3] * a[7] - a[4] * a[6]);
+  // Stored as a double, so that on the x87 both determinants compared are
+  // rounded alike rather than one kept in an 80-bit register.
+  const volatile double determinant =
+      a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) + a[2] * (a[3] * a[7] - a[4] * a[6]);
+  return determinant;
 }
 
 struct Trial {

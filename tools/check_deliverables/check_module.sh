@@ -13,6 +13,10 @@
 #                     libraries are then allowed among the ELF dependencies
 #   --objdump TOOL    objdump of the module's target (default: objdump)
 #   --nm TOOL         nm of the module's target, for ELF (default: nm)
+#   --x87-only        the module runs on CPUs without MMX, SSE or SSE2 (the
+#                     Pentium Pro and Pentium II class): its disassembly,
+#                     start-up code and compiler runtime included, must hold
+#                     no instruction of those extensions
 #
 # Prints one line per problem, and exits 1 if there is any.
 set -euo pipefail
@@ -21,6 +25,7 @@ readonly entry_points=(DllInitRDCom DllGetClassObject DllCanUnloadNow)
 
 format=
 sanitized=0
+x87_only=0
 objdump=objdump
 nm=nm
 modules=()
@@ -29,6 +34,7 @@ while (($#)); do
   case $1 in
     --format) format=$2; shift 2 ;;
     --sanitized) sanitized=1; shift ;;
+    --x87-only) x87_only=1; shift ;;
     --objdump) objdump=$2; shift 2 ;;
     --nm) nm=$2; shift 2 ;;
     --) shift; modules+=("$@"); break ;;
@@ -38,7 +44,7 @@ while (($#)); do
 done
 
 if [[ -z $format || ${#modules[@]} -eq 0 ]]; then
-  echo "usage: check_module.sh --format FORMAT [--sanitized] [--objdump TOOL] [--nm TOOL] MODULE..." >&2
+  echo "usage: check_module.sh --format FORMAT [--sanitized] [--x87-only] [--objdump TOOL] [--nm TOOL] MODULE..." >&2
   exit 2
 fi
 
@@ -139,6 +145,28 @@ check_elf() {
   done < <(awk '$1 == "NEEDED" { print $2 }' <<<"$dump")
 }
 
+# Instructions a CPU without MMX, SSE or SSE2 stops at: everything that
+# names an MMX, XMM (or wider) register, and those of the extensions that
+# name none. Counted in the AT&T disassembly of every executable section.
+readonly vector_registers='%(mm[0-7]|[xyz]mm[0-9]+)\b'
+readonly registerless_vector='(ldmxcsr|stmxcsr|[lms]fence|prefetch[a-z0-9]*|movnti|clflush|emms)'
+
+check_x87_only() {
+  local disassembly count first
+  if ! disassembly=$("$objdump" -d --no-show-raw-insn "$module" 2>&1); then
+    fail "$objdump cannot disassemble it: $disassembly"
+    return
+  fi
+  # Instruction lines are "  address:<tab>mnemonic operands".
+  local matches
+  matches=$(grep -E "^[[:space:]]*[0-9a-f]+:[[:space:]]" <<<"$disassembly" |
+    grep -E "$vector_registers|[[:space:]]$registerless_vector([[:space:]]|\$)" || true)
+  [[ -z $matches ]] && return
+  count=$(wc -l <<<"$matches")
+  first=$(head -n1 <<<"$matches" | sed -E 's/[[:space:]]+/ /g; s/^ //; s/ $//')
+  fail "$count MMX, SSE or SSE2 instructions, which a Pentium Pro lacks; the first: $first"
+}
+
 for module in "${modules[@]}"; do
   before=$failures
   if ! dump=$("$objdump" -p "$module" 2>&1); then
@@ -154,6 +182,7 @@ for module in "${modules[@]}"; do
     elf*) check_elf "$dump" ;;
     *) echo "check_module.sh: no rules for format '$format'" >&2; exit 2 ;;
   esac
+  ((x87_only)) && check_x87_only
   ((failures == before)) && echo "ok   $module"
 done
 

@@ -58,6 +58,14 @@ file format is 'pei-x86-64', expected 'pei-i386'
 optional header is not PE32 (magic 010b)"
 expect pass pe-wrong-machine pei-x86-64 ""
 
+# x87 floating point and plain i686 integer code pass; every kind of MMX, SSE
+# and SSE2 instruction counts, with or without a register in it.
+expect pass pe-good pei-i386 "ok   $samples/pe-good" --x87-only
+expect fail pe-vector pei-i386 \
+  "10 MMX, SSE or SSE2 instructions, which a Pentium Pro lacks; the first: 6a281001: movss 0x8(%ebp),%xmm0" \
+  --x87-only
+expect pass pe-vector pei-i386 ""
+
 expect pass elf-good elf64-x86-64 ""
 expect fail elf-good elf32-i386 "file format is 'elf64-x86-64', expected 'elf32-i386'"
 expect fail elf-sanitized elf64-x86-64 "\

@@ -4,5 +4,6 @@
 for module; do :; done
 case " $* " in
   *" -p "*) exec cat "$module.objdump" ;;
+  *" -d "*) exec cat "$module.disasm" ;;
   *) exec cat "$module.nm" ;;
 esac

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """End-to-end tests of orvel-scene, run as a subprocess the way a user runs it.
 
-    orvel_scene_test.py GROUP --tool FILE [--emulator WORDS] --two-exports FILE --twinflip FILE [--module FILE]...
+    orvel_scene_test.py GROUP --tool FILE [--emulator WORDS] --two-exports FILE --twinflip FILE
+                        [--module FILE]... [--expected FILE [--update]]
 
 GROUP is sample_values (printed values against values worked out by hand),
 bad_input (every kind of bad input: its message and exit code 2, nothing
-run) or svg (the drawing is XML with one box per node and view). Each
+run), svg (the drawing is XML with one box per node and view) or
+native_text (the text of the sample run with --trace is the --expected file,
+which the native Linux build printed, but for the module paths; --update
+writes the file from this build's run instead). Each
 --module is handed to every run of the tool, so that the same checks can be
 made of other builds of the modules (the shipped .rdx files, say).
 """
 
 import argparse
+import difflib
 import json
 import os
 import shlex
@@ -257,7 +262,27 @@ def svg(tool, options, checks):
     checks.true("the legend names the copies", "copy" in legend and "mirror plane" in legend)
 
 
-GROUPS = {"sample_values": sample_values, "bad_input": bad_input, "svg": svg}
+def native_text(tool, options, checks):
+    # Windows programs end their lines with CR LF; the paths of the modules
+    # are the build's own.
+    modules = tool.json(checks)["modules"]
+    code, text, _ = tool.run("--trace")
+    checks.equal("exit code of --trace", code, 0)
+    text = text.replace("\r\n", "\n")
+    for word, path in modules.items():
+        text = text.replace(path, f"<{word} module>")
+    if options.update:
+        with open(options.expected, "w") as file:
+            file.write(text)
+        return
+    with open(options.expected) as file:
+        expected = file.read()
+    if text != expected:
+        diff = difflib.unified_diff(expected.splitlines(True), text.splitlines(True), options.expected, "this build")
+        checks.true("the sample run's text differs from the native build's:\n" + "".join(diff), False)
+
+
+GROUPS = {"sample_values": sample_values, "bad_input": bad_input, "svg": svg, "native_text": native_text}
 
 
 def main():
@@ -268,6 +293,8 @@ def main():
     parser.add_argument("--two-exports", required=True)
     parser.add_argument("--twinflip", required=True)
     parser.add_argument("--module", action="append", default=[])
+    parser.add_argument("--expected")
+    parser.add_argument("--update", action="store_true")
     options = parser.parse_args()
     checks = Checks()
     GROUPS[options.group](Tool(options), options, checks)

@@ -1,0 +1,101 @@
+"""The table bench/run prints, from the JSON of mirror_bench and pivot_bench.
+
+Usage: report.py MIRROR_JSON PIVOT_JSON. Exits 1 when a goal is missed.
+"""
+import json
+import sys
+
+# The walk keeps no host memory while its levels fit in the stack object.
+INLINE_LEVELS = 47
+FRAME_BYTES = 16
+FIRST_BLOCK_FRAMES = 64
+BLOCK_HEADER_BYTES = 32
+
+
+def blocks_for(frames):
+    """How many doubling blocks hold `frames` frames."""
+    blocks, capacity, size = 0, 0, FIRST_BLOCK_FRAMES
+    while capacity < frames:
+        blocks, capacity, size = blocks + 1, capacity + size, size * 2
+    return blocks
+
+
+def load(path):
+    with open(path) as file:
+        return {bench["name"].split("/iterations")[0]: bench for bench in json.load(file)["benchmarks"]}
+
+
+def main(mirror_path, pivot_path):
+    mirror = load(mirror_path)
+    pivot = load(pivot_path)
+    rows = []
+    goals = []
+
+    def row(label, bench, unit, peer_goal, floor_goal):
+        ratio_floor = bench["module/floor"]
+        ratio_peer = bench["module/peer"]
+        rows.append(
+            f"| {label} | {bench['module_ns']:.1f} {unit} | {bench['floor_ns']:.1f} | {bench['peer_ns']:.1f} "
+            f"| {ratio_floor:.2f} | {ratio_peer:.2f} |"
+        )
+        if peer_goal is not None:
+            goals.append((f"{label}: module/peer <= {peer_goal}", ratio_peer <= peer_goal, f"{ratio_peer:.2f}"))
+        if floor_goal is not None:
+            goals.append((f"{label}: module/floor <= {floor_goal}", ratio_floor <= floor_goal, f"{ratio_floor:.2f}"))
+
+    row("mirror, wide (1 top node, 999,999 children)", mirror["BM_Mirror/wide"], "ns/node", 1.0, 1.1)
+    row("mirror, random (fan-out 1-8, 40 levels)", mirror["BM_Mirror/random"], "ns/node", 1.0, None)
+    row("mirror, deep (a 10^6-level chain)", mirror["BM_Mirror/deep"], "ns/node", 1.0, 1.1)
+    row('pivot "HLPA", 10^6-entry node list', pivot["BM_PivotPlace"], "ns/entry", 0.75, None)
+
+    print("| work | module | floor | peer | module/floor | module/peer |")
+    print("|---|---|---|---|---|---|")
+    print("\n".join(rows))
+    print()
+
+    allocations = int(pivot["BM_PivotPlace"]["allocations"])
+    print(f"pivot allocations over all module runs: {allocations}")
+    goals.append(("pivot: 0 allocations", allocations == 0, str(allocations)))
+
+    print("walk peak host memory:")
+    for shape in ("wide", "random", "deep"):
+        print(f"  mirror {shape}: {int(mirror['BM_Mirror/' + shape]['peak_bytes'])} bytes")
+    chains = sorted(
+        (int(bench["depth"]), int(bench["peak_bytes"])) for name, bench in mirror.items() if name.startswith("BM_WalkMemory")
+    )
+    for depth, peak in chains:
+        beyond = depth - INLINE_LEVELS
+        per_level = f", {peak / beyond:.2f} bytes per level beyond {INLINE_LEVELS}" if beyond > 0 and peak else ""
+        print(f"  chain of {depth} levels: {peak} bytes{per_level}")
+    shallow = [peak for depth, peak in chains if depth <= INLINE_LEVELS]
+    goals.append((f"walk: 0 bytes up to {INLINE_LEVELS} levels", all(peak == 0 for peak in shallow), str(shallow)))
+    # Beyond them every level takes one frame of two pointers, in blocks
+    # reserved ahead that double in size (the first holds 64 frames, each
+    # has a header of four words): the peak stays below the frames of twice
+    # the levels beyond, plus the first block.
+    deep = [(depth, peak) for depth, peak in chains if depth > INLINE_LEVELS]
+    over = [
+        depth for depth, peak in deep
+        if peak > FRAME_BYTES * max(2 * (depth - INLINE_LEVELS), FIRST_BLOCK_FRAMES)
+        + BLOCK_HEADER_BYTES * blocks_for(depth - INLINE_LEVELS)
+    ]
+    deepest, deepest_peak = deep[-1] if deep else (0, 0)
+    goals.append((f"walk beyond {INLINE_LEVELS} levels: two-pointer frames in doubling blocks", not over,
+                  f"over the bound at {over}" if over else
+                  f"{deepest_peak} bytes at {deepest} levels, "
+                  f"{deepest_peak / max(1, deepest - INLINE_LEVELS):.2f} per level beyond"))
+    longest = max(chains)[0] if chains else 0
+    goals.append(("walk: a 10^6-level chain copied on a 256 KiB stack", longest >= 1000000 and
+                  all("error_occurred" not in bench for name, bench in mirror.items()),
+                  f"longest chain {longest} levels, stack {int(mirror['BM_WalkMemory/' + str(longest)]['stack_bytes'])} bytes"))
+    print()
+
+    missed = 0
+    for text, met, value in goals:
+        print(f"{'met   ' if met else 'MISSED'} {text}: {value}")
+        missed += not met
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
