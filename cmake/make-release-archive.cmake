@@ -1,4 +1,4 @@
-# cmake -DVERSION=... -DPINMARK=... -DTWINFLIP=... -DOBJDUMP=...
+# cmake -DVERSION=... -DPINMARK=... -DTWINFLIP=... -DOBJDUMP=... -DPYTHON=...
 #       -DINSTALL_TEMPLATE=... -DRELEASE_DIR=... -P make-release-archive.cmake
 #
 # Writes RELEASE_DIR/orvel-modules-VERSION-win32.zip: one folder of the same
@@ -73,15 +73,14 @@ foreach(file ${files})
 endforeach()
 file(WRITE "${stage}/SHA256SUMS" "${sums}")
 
-# Fixed times and order, so that the same files give the same archive.
 set(entries "")
 foreach(file ${files} SHA256SUMS)
   list(APPEND entries "${name}/${file}")
 endforeach()
 set(archive "${RELEASE_DIR}/${name}.zip")
 file(REMOVE "${archive}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${archive}" --format=zip "--mtime=2000-01-01 00:00:00 UTC" ${entries}
-  WORKING_DIRECTORY "${RELEASE_DIR}" RESULT_VARIABLE status)
+execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/write-zip.py" "${archive}" "${RELEASE_DIR}" ${entries}
+  RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "Could not write ${archive}")
 endif()

@@ -27,6 +27,18 @@ std::string Describe(const NodeTransform& t) {
   return text + rest;
 }
 
+SetValue TransformValue(const NodeTransform& transform) {
+  SetValue value{};
+  value.transform = transform;
+  return value;
+}
+
+SetValue VectorValue(const Vector3& vector) {
+  SetValue value{};
+  value.vector = vector;
+  return value;
+}
+
 std::string NodeLabel(const TestNode* node) {
   if (node == nullptr) return "null";
   if (!node->name().empty()) return node->name();
@@ -239,20 +251,20 @@ HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetFrameTransform(NodeTransform* out) {
-  scene_.log_.Add(Method::kGetFrameTransform, this);
-  *out = frameTransform;
+  *out = frameFromTransforms ? ComposedTransform() : frameTransform;
+  scene_.log_.AddSet(Method::kGetFrameTransform, this, TransformValue(*out));
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPlacement(NodeTransform* out) {
-  scene_.log_.Add(Method::kGetPlacement, this);
-  *out = placement;
+  *out = placementIsTransform ? transform : placement;
+  scene_.log_.AddSet(Method::kGetPlacement, this, TransformValue(*out));
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) {
-  scene_.log_.Add(Method::kGetPivot, this);
   *out = pivot;
+  scene_.log_.AddSet(Method::kGetPivot, this, VectorValue(*out));
   return hr::kOk;
 }
 
@@ -282,6 +294,8 @@ SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
     copy->pivot = pivot;
     copy->axisScale = axisScale;
     copy->box = box;
+    copy->placementIsTransform = placementIsTransform;
+    copy->frameFromTransforms = frameFromTransforms;
     copy->siblingEnd = siblingEnd;
     copy->copyOf_ = this;
   }
@@ -290,8 +304,10 @@ SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetBoundingBox(BoundingBox* out, int32_t mode) {
-  scene_.log_.Add(Method::kGetBoundingBox, this, nullptr, mode);
   *out = box;
+  SetValue read{};
+  read.box = *out;
+  scene_.log_.AddSet(Method::kGetBoundingBox, this, read, mode);
   return hr::kOk;
 }
 
@@ -306,31 +322,60 @@ HRESULT ORVEL_STDCALL TestNode::EndChange() {
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetAxisScale(Vector3* out) {
-  scene_.log_.Add(Method::kGetAxisScale, this);
   *out = axisScale;
+  scene_.log_.AddSet(Method::kGetAxisScale, this, VectorValue(*out));
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetTransform(NodeTransform* out) {
-  scene_.log_.Add(Method::kGetTransform, this);
   *out = transform;
+  scene_.log_.AddSet(Method::kGetTransform, this, TransformValue(*out));
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetTransform(const NodeTransform* value) {
-  SetValue recorded{};
-  recorded.transform = *value;
-  scene_.log_.AddSet(Method::kSetTransform, this, recorded);
+  scene_.log_.AddSet(Method::kSetTransform, this, TransformValue(*value));
   transform = *value;
+  if (placementIsTransform) placement = *value;
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetPlacement(const NodeTransform* value, int32_t mode) {
-  SetValue recorded{};
-  recorded.transform = *value;
-  scene_.log_.AddSet(Method::kSetPlacement, this, recorded, mode);
+  scene_.log_.AddSet(Method::kSetPlacement, this, TransformValue(*value), mode);
   placement = *value;
+  if (placementIsTransform) transform = *value;
   return hr::kOk;
+}
+
+NodeTransform TestNode::ComposedTransform() const {
+  // outer(inner(x)) = s_o m_o (s_i m_i x + t_i) + t_o, in double, rounded once.
+  double m[9];
+  double t[3] = {transform.t.x, transform.t.y, transform.t.z};
+  double s = transform.s;
+  for (int i = 0; i < 9; ++i) m[i] = transform.m[i];
+  // A loop, not a recursion: chains may be as deep as the scene is large.
+  for (const TestNode* up = parent_; up != nullptr && up != scene_.root_; up = up->parent_) {
+    const NodeTransform& o = up->transform;
+    double composed[9];
+    double moved[3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        composed[3 * i + j] = static_cast<double>(o.m[3 * i]) * m[j] + static_cast<double>(o.m[3 * i + 1]) * m[3 + j] +
+                              static_cast<double>(o.m[3 * i + 2]) * m[6 + j];
+      }
+      moved[i] = (static_cast<double>(o.m[3 * i]) * t[0] + static_cast<double>(o.m[3 * i + 1]) * t[1] +
+                  static_cast<double>(o.m[3 * i + 2]) * t[2]) * o.s;
+    }
+    const double to[3] = {o.t.x, o.t.y, o.t.z};
+    for (int i = 0; i < 9; ++i) m[i] = composed[i];
+    for (int i = 0; i < 3; ++i) t[i] = moved[i] + to[i];
+    s *= o.s;
+  }
+  NodeTransform out{};
+  for (int i = 0; i < 9; ++i) out.m[i] = static_cast<float>(m[i]);
+  out.t = {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
+  out.s = static_cast<float>(s);
+  return out;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {

@@ -57,7 +57,9 @@ const char* MethodName(Method method);
 // InsertSibling) or the node returned (Duplicate, GetFirstChild,
 // GetNextSibling); `integer` is the integer argument, or the position of a
 // placeholder; `value` indexes the scene's record of values passed to
-// SetPivot, SetTransform and SetPlacement (-1 for other calls).
+// SetPivot, SetTransform and SetPlacement or handed back by the getters of
+// those records, GetFrameTransform, GetAxisScale and GetBoundingBox (-1 for
+// other calls).
 struct Call {
   Method method;
   const TestNode* node;
@@ -70,10 +72,12 @@ struct Call {
   }
 };
 
-// The values a setter call received, as recorded by the log.
+// The values a setter call received, or a getter handed back, as recorded
+// by the log.
 struct SetValue {
-  NodeTransform transform;  // SetTransform, SetPlacement
-  Vector3 vector;           // SetPivot
+  NodeTransform transform;  // SetTransform, SetPlacement; GetTransform, GetPlacement, GetFrameTransform
+  Vector3 vector;           // SetPivot; GetPivot, GetAxisScale
+  BoundingBox box;          // GetBoundingBox
 };
 
 class CallLog {
@@ -81,6 +85,7 @@ class CallLog {
   bool enabled = true;
   const std::vector<Call>& calls() const { return calls_; }
   const SetValue& value(const Call& call) const { return values_[static_cast<std::size_t>(call.value)]; }
+  bool hasValue(const Call& call) const { return call.value >= 0; }
   void Clear() { calls_.clear(); values_.clear(); }
   // "lamp.SetPivot(5.5, 1, 1.5)", one line per call.
   std::string Describe(const Call& call) const;
@@ -203,6 +208,13 @@ class TestNode final : public SceneNode {
   Vector3 pivot{};
   Vector3 axisScale{1, 1, 1};
   BoundingBox box{};
+  // One record for placement and transform: GetPlacement reads the
+  // transform, and SetPlacement and SetTransform write both. Copies keep it.
+  bool placementIsTransform = false;
+  // GetFrameTransform reports the node's transform composed with its
+  // parents' (the hidden root adds nothing) instead of frameTransform, so
+  // that boxes combine where the nodes are. Copies keep it.
+  bool frameFromTransforms = false;
   SiblingEnd siblingEnd = SiblingEnd::kNull;
   bool failDuplicate = false;
   ListReport listReport = ListReport::kEntries;
@@ -212,6 +224,7 @@ class TestNode final : public SceneNode {
  private:
   friend class Scene;
   HRESULT Unexpected(int position);
+  NodeTransform ComposedTransform() const;
   TestNode* Checked(SceneNode* node, const char* method);
 
   Scene& scene_;

@@ -16,14 +16,18 @@ struct CommandLine {
   std::optional<std::string> twinflipFile;
   std::vector<std::string> moduleFiles;  // --module: either class
   std::optional<std::string> svgFile;
+  std::optional<std::string> saveFile;
   bool trace = false;
   bool json = false;
+  bool full = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> stepWords;
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 extern const char kUsage[];
+extern const char kVersion[];
 
 }  // namespace orvel::scene_tool

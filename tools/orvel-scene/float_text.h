@@ -1,5 +1,7 @@
-// Numbers as the tool prints them: the shortest text that reads back as the
-// same 32-bit float, so a printed value can be compared exactly.
+// Numbers and names as the tool prints them. A number is the shortest text
+// that reads back as the same 32-bit float, so a printed value can be
+// compared exactly; names and codes keep control characters out of the
+// terminal by printing them escaped.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +18,14 @@ std::string VectorText(const Vector3& v);
 std::string MatrixText(const float (&m)[9]);
 // "(x0, y0, z0)..(x1, y1, z1)"
 std::string BoxText(const BoundingBox& box);
+
+// A float as a JSON number that reads back as the same float through a
+// double, or, when it is not finite, as the JSON string "inf", "-inf" or
+// "nan" (the scene reader takes those back; JSON has no such numbers).
+std::string ExactNumberText(float value);
+
+// `text` with each control character (below 0x20, and 0x7f) as \xNN; other
+// bytes, UTF-8 included, as they are.
+std::string Printable(const std::string& text);
 
 }  // namespace orvel::scene_tool

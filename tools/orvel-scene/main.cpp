@@ -1,27 +1,32 @@
 // orvel-scene: the host's part for either module, on a scene of one's own or
 // the embedded sample. Everything the user gives is checked before the first
 // step runs; see command_line.cpp for the usage.
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "host/module_library.h"
 #include "host/scene.h"
 #include "host/test_host_services.h"
 #include "tools/orvel-scene/command_line.h"
 #include "tools/orvel-scene/input_error.h"
+#include "tools/orvel-scene/float_text.h"
 #include "tools/orvel-scene/json_report.h"
 #include "tools/orvel-scene/module_set.h"
+#include "tools/orvel-scene/node_names.h"
+#include "tools/orvel-scene/output_file.h"
 #include "tools/orvel-scene/sample_scene.h"
 #include "tools/orvel-scene/scene_builder.h"
+#include "tools/orvel-scene/scene_changes.h"
 #include "tools/orvel-scene/scene_drawing.h"
 #include "tools/orvel-scene/scene_file.h"
+#include "tools/orvel-scene/scene_save.h"
+#include "tools/orvel-scene/step_plan.h"
 #include "tools/orvel-scene/step_runner.h"
 #include "tools/orvel-scene/svg_drawing.h"
 #include "tools/orvel-scene/text_report.h"
+#include "tools/orvel-scene/tree_walk.h"
 
 namespace orvel::scene_tool {
 
@@ -34,11 +39,7 @@ std::vector<Step> ReadSteps(const CommandLine& line, const SceneDescription& sce
   } else {
     for (const StepText& text : scene.steps) steps.push_back(ParseStepText(text.text, text.place));
   }
-  for (const Step& step : steps) {
-    if (scene.Find(step.node) == nullptr) {
-      throw InputError(step.place + " (\"" + step.text + "\")", "no node is named \"" + step.node + "\" in " + scene.source);
-    }
-  }
+  CheckStepNodes(scene, steps);
   return steps;
 }
 
@@ -61,11 +62,6 @@ void LoadModules(const CommandLine& line, const std::vector<Step>& steps, Module
   }
 }
 
-void AddSceneLines(const SceneDescription& scene, const NodeDescription& node, int depth, std::vector<SceneLine>& lines) {
-  lines.push_back({depth, node.name, node.list});
-  for (const std::string& child : node.children) AddSceneLines(scene, *scene.Find(child), depth + 1, lines);
-}
-
 std::vector<std::string> HostFaults(const host::Scene& scene, const host::TestHostServices& services,
                                     const ModuleSet& modules) {
   std::vector<std::string> faults = scene.faults();
@@ -78,10 +74,8 @@ std::vector<std::string> HostFaults(const host::Scene& scene, const host::TestHo
 
 int Run(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
-  if (line.help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  if (line.help) return WriteStandardOutput(kUsage) ? 1 : 0;
+  if (line.version) return WriteStandardOutput(kVersion) ? 1 : 0;
   const SceneDescription description =
       line.sceneFile ? ReadSceneFile(*line.sceneFile) : ParseScene(kSampleScene, kSampleSceneName);
   const std::vector<Step> steps = ReadSteps(line, description);
@@ -89,40 +83,63 @@ int Run(int argc, const char* const* argv) {
   host::TestHostServices services;
   ModuleSet modules(services);
   LoadModules(line, steps, modules);
-
-  std::ofstream svg;
-  if (line.svgFile) {
-    svg.open(*line.svgFile);
-    if (!svg) throw InputError("--svg " + *line.svgFile, std::string("cannot be written (") + std::strerror(errno) + ")");
+  std::optional<OutputFile> svg;
+  if (line.svgFile) svg.emplace("--svg", *line.svgFile);
+  std::optional<OutputFile> save;
+  try {
+    if (line.saveFile) save.emplace("--save", *line.saveFile);
+  } catch (const InputError&) {
+    if (svg) svg->Discard();
+    throw;
   }
 
   // Nothing has run yet; from here on, the host plays its part.
   host::Scene scene;
   BuildScene(description, scene);
+  SceneNames names;
+  names.Update(scene);
+  SceneRecord record;
+  record.Catch(scene);
   RunSummary run;
   run.source = description.source;
-  for (const NodeDescription* top : description.TopLevel()) AddSceneLines(description, *top, 0, run.scene);
+  run.names = &names;
+  run.hostScene = &scene;
+  WalkTree(scene.root().children(), [&](const host::TestNode& node, std::size_t depth) { run.scene.push_back({depth, &node}); });
   for (ModuleKind kind : {ModuleKind::kPinmark, ModuleKind::kTwinflip}) {
     if (modules.Has(kind)) run.modules.push_back({kind, modules.Path(kind)});
   }
-  run.initial = CaptureDrawing(scene, DrawFrame::kTransform, std::nullopt, {}, nullptr);
+  if (svg) run.initial = CaptureDrawing(scene, names, std::nullopt, {}, std::nullopt);
 
-  StepRunner runner(modules, scene);
+  StepRunner runner(modules, scene, names, record, RunOptions{line.trace, svg.has_value()});
   for (std::size_t i = 0; i < steps.size(); ++i) run.steps.push_back(runner.Run(static_cast<int>(i + 1), steps[i]));
   run.faults = HostFaults(scene, services, modules);
 
+  for (const StepReport& step : run.steps) {
+    for (const std::string& warning : step.warnings) {
+      std::cerr << "orvel-scene: warning: step " << step.index << " (\"" << Printable(step.step.text)
+                << "\"): " << Printable(warning) << "\n";
+    }
+  }
+  const ReportOptions options{line.trace, line.full};
+  std::ostringstream report;
   if (line.json) {
-    WriteJson(run, line.trace, std::cout);
+    WriteJson(run, options, report);
   } else {
-    WriteText(run, line.trace, std::cout);
+    WriteText(run, options, report);
   }
-  if (line.svgFile) {
-    WriteSvg(run, svg);
-    svg.close();
-    if (!svg) throw RunError("--svg " + *line.svgFile + ": writing failed");
+  std::vector<std::string> failures;
+  if (auto failed = WriteStandardOutput(report.str())) failures.push_back(*failed);
+  if (svg) {
+    std::ostringstream drawing;
+    WriteSvg(run, drawing);
+    if (auto failed = svg->Write(drawing.str())) failures.push_back(*failed);
   }
-  for (const std::string& fault : run.faults) std::cerr << "orvel-scene: host fault: " << fault << "\n";
-  return run.faults.empty() ? 0 : 1;
+  if (save) {
+    if (auto failed = save->Write(SceneText(scene, names))) failures.push_back(*failed);
+  }
+  for (const std::string& fault : run.faults) std::cerr << "orvel-scene: host fault: " << Printable(fault) << "\n";
+  for (const std::string& failure : failures) std::cerr << "orvel-scene: " << failure << "\n";
+  return run.faults.empty() && failures.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void ModuleSet::Load(const std::string& path, std::optional<ModuleKind> expected
   if (!std::filesystem::exists(path, status)) throw InputError(where, "no such file");
   std::string error;
   // A bare file name means the file here, not a search of the loader's path.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  const std::string file = std::filesystem::path(path).has_parent_path() ? path : "./" + path;
   std::unique_ptr<host::ModuleLibrary> library = host::ModuleLibrary::Open(file, &error);
   if (library == nullptr) throw InputError(where, "not a module the host can load: " + error);
 

@@ -4,8 +4,9 @@ namespace orvel::scene_tool {
 
 const char kSampleSceneName[] = "embedded sample scene";
 
-// z is up. The chair's frame carries its box to where it stands, so that the
-// table's node list combines both boxes in scene coordinates. The steps:
+// z is up. Each node's placement is its transform, and its frame that
+// transform composed with its parents', so the table's node list combines
+// both boxes where table and chair stand. The steps:
 // memorize the lamp's pivot; place it on the table, whose list makes the
 // centre of table and chair its reference point; mirror the robot's arm
 // across the robot's middle (KeepTranslation clear corrects by the arm's
@@ -20,7 +21,6 @@ const char kSampleScene[] = R"json({
     },
     "chair": {
       "transform": {"t": [3.5, 0, 0]},
-      "frame": {"t": [3.5, 0, 0]},
       "box": [-0.5, -0.5, 0, 0.5, 0.5, 1.5]
     },
     "lamp": {

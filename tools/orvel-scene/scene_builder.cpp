@@ -1,29 +1,37 @@
 #include "tools/orvel-scene/scene_builder.h"
 
+#include <utility>
+
 namespace orvel::scene_tool {
 
-namespace {
-
-void AddNode(const SceneDescription& description, const NodeDescription& node, host::TestNode* parent,
-             host::Scene& scene) {
-  host::TestNode& made = scene.Add(node.name, parent);
-  made.transform = node.transform;
-  made.placement = node.placement;
-  made.frameTransform = node.frame;
-  made.pivot = node.pivot;
-  made.axisScale = node.axisScale;
-  made.box = node.box;
-  for (const std::string& child : node.children) AddNode(description, *description.Find(child), &made, scene);
-}
-
-}  // namespace
-
 void BuildScene(const SceneDescription& description, host::Scene& scene) {
-  for (const NodeDescription* top : description.TopLevel()) AddNode(description, *top, nullptr, scene);
+  std::vector<host::TestNode*> made(description.nodes.size(), nullptr);
+  // Parents before children, each list in its order, without recursion:
+  // the stack holds (node, parent) still to be made, last first.
+  std::vector<std::pair<std::size_t, host::TestNode*>> pending;
+  const std::vector<const NodeDescription*> top = description.TopLevel();
+  for (auto it = top.rbegin(); it != top.rend(); ++it) {
+    pending.emplace_back(static_cast<std::size_t>(*it - description.nodes.data()), nullptr);
+  }
+  while (!pending.empty()) {
+    const auto [at, parent] = pending.back();
+    pending.pop_back();
+    const NodeDescription& node = description.nodes[at];
+    host::TestNode& added = scene.Add(node.name, parent);
+    added.transform = node.transform;
+    added.placement = node.placementGiven ? node.placement : node.transform;
+    added.placementIsTransform = !node.placementGiven;
+    added.frameTransform = node.frame;
+    added.frameFromTransforms = !node.frameGiven;
+    added.pivot = node.pivot;
+    added.axisScale = node.axisScale;
+    added.box = node.box;
+    made[at] = &added;
+    for (auto child = node.childAt.rbegin(); child != node.childAt.rend(); ++child) pending.emplace_back(*child, &added);
+  }
   // Lists may name nodes made later than their owner, so they come last.
-  for (const NodeDescription& node : description.nodes) {
-    host::TestNode& owner = *scene.Find(node.name);
-    for (const std::string& listed : node.list) scene.ListNode(owner, *scene.Find(listed));
+  for (std::size_t n = 0; n < description.nodes.size(); ++n) {
+    for (std::size_t listed : description.nodes[n].listAt) scene.ListNode(*made[n], *made[listed]);
   }
   scene.log().Clear();
 }

@@ -1,16 +1,14 @@
 #include "tools/orvel-scene/scene_changes.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "tools/orvel-scene/geometry.h"
+#include "tools/orvel-scene/tree_walk.h"
 
 namespace orvel::scene_tool {
 
 namespace {
-
-NodeValues ValuesOf(const host::Scene& scene, const host::TestNode& node) {
-  NodeValues values{node.transform, node.placement, node.frameTransform, node.pivot, node.axisScale, node.box, {}};
-  for (const host::TestNode* child : node.children()) values.children.push_back(NodeName(scene, *child));
-  return values;
-}
 
 template <typename T>
 bool SameBits(const T& a, const T& b) {
@@ -26,18 +24,12 @@ FieldValue VectorValue(const Vector3& v) {
   return Numbers(FieldValue::Kind::kVector, xyz, 3);
 }
 
-FieldValue BoxValue(const BoundingBox& box) {
-  const float corners[6] = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
-  return Numbers(FieldValue::Kind::kBox, corners, 6);
-}
-
 void CompareTransform(const std::string& name, const NodeTransform& before, const NodeTransform& after,
                       std::vector<FieldChange>& fields) {
   if (!SameBits(before.m, after.m)) {
-    FieldChange change{name + ".m", Numbers(FieldValue::Kind::kMatrix, before.m, 9),
-                       Numbers(FieldValue::Kind::kMatrix, after.m, 9), DeterminantSign(before.m),
-                       DeterminantSign(after.m)};
-    fields.push_back(change);
+    fields.push_back({name + ".m", Numbers(FieldValue::Kind::kMatrix, before.m, 9),
+                      Numbers(FieldValue::Kind::kMatrix, after.m, 9), DeterminantSign(before.m),
+                      DeterminantSign(after.m)});
   }
   if (!SameBits(before.t, after.t)) fields.push_back({name + ".t", VectorValue(before.t), VectorValue(after.t), {}, {}});
   if (!SameBits(before.s, after.s)) {
@@ -46,69 +38,90 @@ void CompareTransform(const std::string& name, const NodeTransform& before, cons
   }
 }
 
-std::vector<FieldChange> CompareNode(const NodeValues& before, const NodeValues& after, bool children) {
-  std::vector<FieldChange> fields;
-  CompareTransform("transform", before.transform, after.transform, fields);
-  CompareTransform("placement", before.placement, after.placement, fields);
-  CompareTransform("frame", before.frame, after.frame, fields);
-  if (!SameBits(before.pivot, after.pivot)) fields.push_back({"pivot", VectorValue(before.pivot), VectorValue(after.pivot), {}, {}});
-  if (!SameBits(before.axisScale, after.axisScale)) {
-    fields.push_back({"axisScale", VectorValue(before.axisScale), VectorValue(after.axisScale), {}, {}});
-  }
-  if (!SameBits(before.box, after.box)) fields.push_back({"box", BoxValue(before.box), BoxValue(after.box), {}, {}});
-  if (children && before.children != after.children) {
-    fields.push_back({"children", {FieldValue::Kind::kNames, {}, before.children}, {FieldValue::Kind::kNames, {}, after.children}, {}, {}});
-  }
-  return fields;
-}
-
-CopyTree TreeOf(const host::Scene& scene, const host::TestNode& node) {
-  CopyTree tree{NodeName(scene, node), {}};
-  for (const host::TestNode* child : node.children()) tree.children.push_back(TreeOf(scene, *child));
-  return tree;
-}
-
 }  // namespace
 
-std::string NodeName(const host::Scene& scene, const host::TestNode& node) {
-  if (node.id() == scene.nodes().front()->id()) return "(top level)";
-  if (node.name().empty()) return "#" + std::to_string(node.id());
-  return node.name();
+void SceneRecord::Catch(const host::Scene& scene) {
+  const auto& nodes = scene.nodes();
+  for (std::size_t id = values_.size(); id < nodes.size(); ++id) values_.push_back(Of(*nodes[id]));
 }
 
-SceneValues TakeValues(const host::Scene& scene) {
-  SceneValues values;
-  for (const auto& node : scene.nodes()) values.emplace(node.get(), ValuesOf(scene, *node));
-  return values;
-}
-
-std::vector<NodeChange> CompareValues(const SceneValues& before, const host::Scene& scene) {
-  std::vector<NodeChange> changes;
-  for (const auto& node : scene.nodes()) {
-    const NodeValues after = ValuesOf(scene, *node);
-    NodeChange change{node->id(), NodeName(scene, *node), {}, {}};
-    if (const auto was = before.find(node.get()); was != before.end()) {
-      change.fields = CompareNode(was->second, after, true);
-    } else if (node->copyOf() != nullptr && before.count(node->copyOf()) != 0) {
-      // The copy's children are copies of its source's; the sub-tree shows them.
-      change.copyOf = NodeName(scene, *node->copyOf());
-      change.fields = CompareNode(before.at(node->copyOf()), after, false);
+void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, const std::vector<host::Call>& calls,
+                          std::vector<NodeChange>& changes, std::vector<CopyReport>& copies) {
+  const std::size_t old = values_.size();
+  const auto& nodes = scene.nodes();
+  // Old nodes written to, or given children.
+  std::vector<uint32_t> touched;
+  for (const host::Call& call : calls) {
+    const host::TestNode* node = nullptr;
+    switch (call.method) {
+      case host::Method::kSetPivot:
+      case host::Method::kSetTransform:
+      case host::Method::kSetPlacement:
+      case host::Method::kAddChild:
+        node = call.node;
+        break;
+      case host::Method::kInsertSibling:
+        node = call.other != nullptr ? call.other->parent() : nullptr;
+        break;
+      default:
+        break;
     }
-    if (!change.fields.empty()) changes.push_back(std::move(change));
+    if (node != nullptr && node->id() < old) touched.push_back(node->id());
   }
-  return changes;
-}
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 
-std::vector<CopyReport> FindCopies(const SceneValues& before, const host::Scene& scene) {
-  std::vector<CopyReport> copies;
-  for (const auto& node : scene.nodes()) {
-    const host::TestNode* parent = node->parent();
-    const bool fresh = before.count(node.get()) == 0;
-    if (!fresh || parent == nullptr || before.count(parent) == 0) continue;
-    const std::string source = node->copyOf() != nullptr ? NodeName(scene, *node->copyOf()) : std::string();
-    copies.push_back({source, NodeName(scene, *parent), TreeOf(scene, *node)});
+  // The change's node name is filled in only when something changed.
+  auto compare = [&](const host::TestNode& node, const Values& before, bool children) {
+    NodeChange change{node.id(), {}, {}, {}};
+    const Values after = Of(node);
+    CompareTransform("transform", before.transform, after.transform, change.fields);
+    // One record for both shows once, as the transform.
+    if (!node.placementIsTransform) CompareTransform("placement", before.placement, after.placement, change.fields);
+    if (!SameBits(before.pivot, after.pivot)) {
+      change.fields.push_back({"pivot", VectorValue(before.pivot), VectorValue(after.pivot), {}, {}});
+    }
+    if (children) {
+      FieldValue was{FieldValue::Kind::kNames, {}, {}};
+      FieldValue now{FieldValue::Kind::kNames, {}, {}};
+      for (const host::TestNode* child : node.children()) {
+        if (child->id() < old) was.names.push_back(names.Of(*child));
+        now.names.push_back(names.Of(*child));
+      }
+      if (was.names.size() != now.names.size()) change.fields.push_back({"children", was, now, {}, {}});
+    }
+    return change;
+  };
+
+  for (uint32_t id : touched) {
+    NodeChange change = compare(*nodes[id], values_[id], true);
+    if (!change.fields.empty()) {
+      change.node = names.Of(*nodes[id]);
+      changes.push_back(std::move(change));
+    }
+    values_[id] = Of(*nodes[id]);
   }
-  return copies;
+  for (std::size_t id = old; id < nodes.size(); ++id) {
+    const host::TestNode& node = *nodes[id];
+    const host::TestNode* source = node.copyOf();
+    // A copy starts out equal to the node it was copied from; its children
+    // are copies of its source's, which the sub-tree shows.
+    if (source != nullptr && source->id() < old) {
+      NodeChange change = compare(node, values_[source->id()], false);
+      if (!change.fields.empty()) {
+        change.node = names.Of(node);
+        change.copyOf = names.Of(*source);
+        changes.push_back(std::move(change));
+      }
+    }
+    const host::TestNode* parent = node.parent();
+    if (parent != nullptr && parent->id() < old) {
+      CopyReport copy{source != nullptr ? names.Of(*source) : std::string(), names.Of(*parent), {}};
+      WalkTree({nodes[id].get()}, [&](const host::TestNode& line, std::size_t depth) { copy.tree.push_back({depth, &line}); });
+      copies.push_back(std::move(copy));
+    }
+  }
+  Catch(scene);
 }
 
 }  // namespace orvel::scene_tool

@@ -3,7 +3,9 @@
 // children form a forest. Building the host's scene from it cannot fail.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/host_interfaces.h"
@@ -14,12 +16,21 @@ struct NodeDescription {
   std::string name;
   std::vector<std::string> children;
   NodeTransform transform;  // default: identity
-  NodeTransform placement;  // default: the node's transform
-  NodeTransform frame;      // what GetFrameTransform reports; default: identity
+  // Without a placement of its own a node has one record for both: the
+  // host reads and writes its transform as its placement.
+  bool placementGiven = false;
+  NodeTransform placement;  // when given
+  // Without a frame of its own, GetFrameTransform reports the node's
+  // transform composed with its parents', so boxes combine where they are.
+  bool frameGiven = false;
+  NodeTransform frame;      // when given
   Vector3 pivot;            // default: origin
   Vector3 axisScale;        // default: (1, 1, 1)
   BoundingBox box;          // default: the unit cube around the origin
   std::vector<std::string> list;  // the node list GetNodeList reports
+  // Positions in SceneDescription::nodes of the children and listed nodes.
+  std::vector<std::size_t> childAt;
+  std::vector<std::size_t> listAt;
 };
 
 // A step as written in the scene, with its place for messages.
@@ -33,6 +44,7 @@ struct SceneDescription {
   std::string source;
   std::vector<NodeDescription> nodes;  // in the order of the file
   std::vector<StepText> steps;
+  std::unordered_map<std::string, std::size_t> index;  // name -> position in nodes
 
   const NodeDescription* Find(const std::string& name) const;
   // Nodes that are nobody's child, in the order of the file.

@@ -2,14 +2,16 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cfloat>
+#include <limits>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -19,9 +21,13 @@ namespace orvel::scene_tool {
 
 namespace {
 
-// Keeps the nodes in the order of the file, so that top-level nodes and
-// messages come in the order the author wrote them.
-using Json = nlohmann::ordered_json;
+// Objects are sorted maps: an order-keeping object looks every key up one
+// by one, which a scene of a million nodes cannot afford. The order of the
+// nodes, which decides the order of top-level nodes, is taken while parsing.
+using Json = nlohmann::json;
+
+// The largest magnitude that still rounds to a finite float.
+constexpr double kFloatLimit = 0x1.ffffffp127;
 
 std::string TypeText(const Json& value) {
   switch (value.type()) {
@@ -56,9 +62,17 @@ class SceneReader {
   }
 
   float Number(const Json& value, const std::string& path) const {
+    // A saved scene writes the floats a run left that are not finite as
+    // these strings, so that it reads back.
+    if (value.is_string()) {
+      const std::string& text = value.get_ref<const std::string&>();
+      if (text == "inf") return std::numeric_limits<float>::infinity();
+      if (text == "-inf") return -std::numeric_limits<float>::infinity();
+      if (text == "nan") return std::numeric_limits<float>::quiet_NaN();
+    }
     if (!value.is_number()) Fail(path, "expected a number, found " + TypeText(value));
     const double number = value.get<double>();
-    if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) {
+    if (!std::isfinite(number) || std::fabs(number) >= kFloatLimit) {
       Fail(path, value.dump() + " is out of the range of a 32-bit float");
     }
     return static_cast<float>(number);
@@ -115,10 +129,10 @@ class SceneReader {
     NodeDescription node{};
     node.name = name;
     node.transform = Transform(Json::object(), path);  // identity
+    node.placement = node.transform;
     node.frame = node.transform;
     node.axisScale = {1, 1, 1};
     node.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    bool placementGiven = false;
     for (const auto& [key, field] : value.items()) {
       const std::string at = path + "." + key;
       if (key == "children") {
@@ -127,9 +141,10 @@ class SceneReader {
         node.transform = Transform(field, at);
       } else if (key == "placement") {
         node.placement = Transform(field, at);
-        placementGiven = true;
+        node.placementGiven = true;
       } else if (key == "frame") {
         node.frame = Transform(field, at);
+        node.frameGiven = true;
       } else if (key == "pivot") {
         node.pivot = Vector(field, at);
       } else if (key == "axisScale") {
@@ -144,55 +159,91 @@ class SceneReader {
         Fail(at, "unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
       }
     }
-    if (!placementGiven) node.placement = node.transform;
     return node;
   }
 
   // Every name a node refers to is a node; every node has at most one
-  // parent; following parents never comes back to where it started.
-  void CheckNames(const SceneDescription& scene) const {
-    std::map<std::string, std::string> parentOf;
-    for (const NodeDescription& node : scene.nodes) {
+  // parent; following parents never comes back to where it started. Each
+  // node is looked at a fixed number of times, so deep chains cost no more
+  // than wide scenes.
+  void CheckNames(SceneDescription& scene) const {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> parentOf(scene.nodes.size(), kNone);
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+      NodeDescription& node = scene.nodes[n];
       const std::string path = NodePath(node.name);
       for (std::size_t i = 0; i < node.children.size(); ++i) {
         const std::string& child = node.children[i];
         const std::string at = path + ".children[" + std::to_string(i) + "]";
-        if (scene.Find(child) == nullptr) Fail(at, "no node is named \"" + child + "\"");
+        const auto found = scene.index.find(child);
+        if (found == scene.index.end()) Fail(at, "no node is named \"" + child + "\"");
         if (child == node.name) Fail(at, "\"" + child + "\" is listed as its own child, a cycle");
-        const auto [found, fresh] = parentOf.emplace(child, node.name);
-        if (!fresh) {
-          Fail(at, "\"" + child + "\" is already a child of \"" + found->second + "\"; a node has one parent");
+        if (parentOf[found->second] != kNone) {
+          Fail(at, "\"" + child + "\" is already a child of \"" + scene.nodes[parentOf[found->second]].name +
+                       "\"; a node has one parent");
         }
+        parentOf[found->second] = n;
+        node.childAt.push_back(found->second);
       }
       for (std::size_t i = 0; i < node.list.size(); ++i) {
-        if (scene.Find(node.list[i]) == nullptr) {
+        const auto found = scene.index.find(node.list[i]);
+        if (found == scene.index.end()) {
           Fail(path + ".list[" + std::to_string(i) + "]", "no node is named \"" + node.list[i] + "\"");
         }
+        node.listAt.push_back(found->second);
       }
     }
-    for (const NodeDescription& node : scene.nodes) {
-      std::vector<std::string> chain{node.name};
-      std::set<std::string> seen{node.name};
-      for (auto up = parentOf.find(node.name); up != parentOf.end(); up = parentOf.find(up->second)) {
-        chain.push_back(up->second);
-        if (up->second == node.name) {
-          std::string cycle;
-          for (auto it = chain.rbegin(); it != chain.rend(); ++it) cycle += (cycle.empty() ? "" : " -> ") + *it;
-          Fail(NodePath(node.name) + ".children", "the children form a cycle: " + cycle);
-        }
-        if (!seen.insert(up->second).second) break;  // a cycle further up, reported from one of its nodes
+    // Walks up from each node, marking what it passed; a walk that meets its
+    // own marks has found a cycle. The first node of the file on a cycle
+    // names it.
+    enum : uint8_t { kUnseen, kWalking, kRooted, kOnCycle };
+    std::vector<uint8_t> mark(scene.nodes.size(), kUnseen);
+    std::vector<std::size_t> walk;
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+      walk.clear();
+      std::size_t at = n;
+      while (at != kNone && mark[at] == kUnseen) {
+        mark[at] = kWalking;
+        walk.push_back(at);
+        at = parentOf[at];
       }
+      if (at != kNone && mark[at] == kWalking) {
+        for (std::size_t on = at;;) {
+          mark[on] = kOnCycle;
+          on = parentOf[on];
+          if (on == at) break;
+        }
+      }
+      for (std::size_t passed : walk) {
+        if (mark[passed] == kWalking) mark[passed] = kRooted;
+      }
+    }
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+      if (mark[n] != kOnCycle) continue;
+      // Parent to child, from this node round to itself.
+      std::vector<std::string> up{scene.nodes[n].name};
+      for (std::size_t on = parentOf[n]; on != n; on = parentOf[on]) up.push_back(scene.nodes[on].name);
+      std::string cycle = scene.nodes[n].name;
+      for (auto it = up.rbegin(); it != up.rend(); ++it) cycle += " -> " + *it;
+      Fail(NodePath(scene.nodes[n].name) + ".children", "the children form a cycle: " + cycle);
     }
   }
 
-  SceneDescription Scene(const Json& document) const {
+  // `order` holds the names of the nodes as the file gives them.
+  SceneDescription Scene(const Json& document, const std::vector<std::string>& order) const {
     SceneDescription scene;
     scene.source = source_;
     if (!document.is_object()) Fail("top level", "expected an object with \"nodes\" and \"steps\", found " + TypeText(document));
     for (const auto& [key, field] : document.items()) {
       if (key == "nodes") {
         if (!field.is_object()) Fail("nodes", "expected an object of named nodes, found " + TypeText(field));
-        for (const auto& [name, node] : field.items()) scene.nodes.push_back(Node(name, node));
+        scene.nodes.reserve(order.size());
+        scene.index.reserve(order.size());
+        for (const std::string& name : order) scene.index.emplace(name, scene.index.size());
+        // The document's own order is sorted; the file's decides.
+        std::vector<const Json*> inOrder(order.size(), nullptr);
+        for (auto it = field.begin(); it != field.end(); ++it) inOrder[scene.index.at(it.key())] = &it.value();
+        for (std::size_t i = 0; i < order.size(); ++i) scene.nodes.push_back(Node(order[i], *inOrder[i]));
       } else if (key == "steps") {
         if (!field.is_array()) Fail("steps", "expected an array of steps, found " + TypeText(field));
         for (std::size_t i = 0; i < field.size(); ++i) {
@@ -213,29 +264,110 @@ class SceneReader {
 };
 
 // What the parser says is wrong, without its own prefix and position.
-std::string ParseProblem(const nlohmann::json::parse_error& error) {
-  std::string what = error.what();
+std::string ParseProblem(const std::string& what) {
   const auto at = what.find("parse error");
   if (at == std::string::npos) return what;
   const auto colon = what.find(": ", at);
   return colon == std::string::npos ? what.substr(at) : what.substr(colon + 2);
 }
 
+// A first pass over the text that keeps nothing of it but what the
+// document loses: where a failure is, a key given twice in one object (the
+// document keeps the last), and the order of the nodes. It is linear in the
+// text; the document parser's own filtering is not.
+class TextWatcher : public nlohmann::json_sax<Json> {
+ public:
+  struct Failure {
+    std::size_t offset;  // 0-based, of the last character read
+    std::string what;
+  };
+  std::optional<Failure> failure;
+  std::string duplicate;  // "nodes: \"a\" is given twice"
+  std::vector<std::string> nodeOrder;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    open_.push_back({{}, pendingKey_});
+    pendingKey_.clear();
+    return true;
+  }
+  bool key(string_t& key) override {
+    Open& object = open_.back();
+    // The nodes' names are checked for twins once all are read: a table of
+    // every key as it comes costs more than the reading itself.
+    if (open_.size() == 2 && object.name == "nodes") {
+      nodeOrder.push_back(key);
+      pendingKey_ = key;
+      return true;
+    }
+    if (!object.keys.insert(key).second && duplicate.empty()) {
+      std::string path;
+      for (const Open& outer : open_) {
+        if (!outer.name.empty()) path += (path.empty() ? "" : ".") + outer.name;
+      }
+      duplicate = (path.empty() ? std::string("top level") : path) + ": \"" + key + "\" is given twice";
+    }
+    pendingKey_ = key;
+    return true;
+  }
+  bool end_object() override {
+    open_.pop_back();
+    return Value();
+  }
+  bool start_array(std::size_t) override {
+    open_.push_back({{}, pendingKey_});
+    pendingKey_.clear();
+    return true;
+  }
+  bool end_array() override {
+    open_.pop_back();
+    return Value();
+  }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) override {
+    // position counts the characters read, the failing one included.
+    const std::size_t offset = position == 0 ? 0 : position - 1;
+    if (error.id == 406) {
+      failure = Failure{offset, "the number " + token + " is out of the range of a double"};
+    } else {
+      failure = Failure{offset, "malformed JSON: " + ParseProblem(error.what())};
+    }
+    return false;
+  }
+
+ private:
+  struct Open {
+    std::unordered_set<std::string> keys;
+    std::string name;  // the key it stands under; empty in an array or at the top
+  };
+  bool Value() {
+    pendingKey_.clear();
+    return true;
+  }
+  std::vector<Open> open_;
+  std::string pendingKey_;
+};
+
 }  // namespace
 
 const NodeDescription* SceneDescription::Find(const std::string& name) const {
-  for (const NodeDescription& node : nodes) {
-    if (node.name == name) return &node;
-  }
-  return nullptr;
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : &nodes[found->second];
 }
 
 std::vector<const NodeDescription*> SceneDescription::TopLevel() const {
-  std::set<std::string> children;
-  for (const NodeDescription& node : nodes) children.insert(node.children.begin(), node.children.end());
-  std::vector<const NodeDescription*> top;
+  std::vector<bool> child(nodes.size(), false);
   for (const NodeDescription& node : nodes) {
-    if (children.count(node.name) == 0) top.push_back(&node);
+    for (std::size_t at : node.childAt) child[at] = true;
+  }
+  std::vector<const NodeDescription*> top;
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if (!child[n]) top.push_back(&nodes[n]);
   }
   return top;
 }
@@ -254,51 +386,23 @@ TextPosition PositionOf(const std::string& text, std::size_t offset) {
 }
 
 SceneDescription ParseScene(const std::string& text, const std::string& source) {
-  // The parser keeps the last of two equal keys; a node or field written
-  // twice is an error instead, caught while parsing because the document
-  // no longer shows it.
-  struct Open {
-    std::set<std::string> keys;
-    std::string name;
-  };
-  std::vector<Open> open;
-  std::string lastKey;
-  std::string duplicate;
-  const Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open.push_back({{}, lastKey});
-        break;
-      case Json::parse_event_t::key:
-        lastKey = parsed.get<std::string>();
-        if (!open.back().keys.insert(lastKey).second && duplicate.empty()) {
-          std::string path;
-          for (const Open& object : open) {
-            if (!object.name.empty()) path += (path.empty() ? "" : ".") + object.name;
-          }
-          duplicate = (path.empty() ? std::string("top level") : path) + ": \"" + lastKey + "\" is given twice";
-        }
-        break;
-      case Json::parse_event_t::object_end:
-        open.pop_back();
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-
-  Json document;
-  try {
-    document = Json::parse(text, watch);
-  } catch (const nlohmann::json::parse_error& error) {
-    // byte is the 1-based position of the last character the parser read.
-    const TextPosition at = PositionOf(text, error.byte == 0 ? 0 : error.byte - 1);
-    throw InputError(source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column),
-                     "malformed JSON: " + ParseProblem(error));
+  TextWatcher watcher;
+  Json::sax_parse(text, &watcher);
+  if (watcher.failure) {
+    const TextPosition at = PositionOf(text, watcher.failure->offset);
+    throw InputError(source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column), watcher.failure->what);
   }
-  if (!duplicate.empty()) throw InputError(source, duplicate);
-  return SceneReader(source).Scene(document);
+  if (!watcher.duplicate.empty()) throw InputError(source, watcher.duplicate);
+  // The text is known to be sound JSON now.
+  const Json document = Json::parse(text);
+  const auto nodes = document.find("nodes");
+  if (nodes != document.end() && nodes->is_object() && nodes->size() != watcher.nodeOrder.size()) {
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : watcher.nodeOrder) {
+      if (!seen.insert(name).second) throw InputError(source, "nodes: \"" + name + "\" is given twice");
+    }
+  }
+  return SceneReader(source).Scene(document, watcher.nodeOrder);
 }
 
 SceneDescription ReadSceneFile(const std::string& path) {

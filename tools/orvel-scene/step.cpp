@@ -1,7 +1,10 @@
 #include "tools/orvel-scene/step.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "tools/orvel-scene/float_text.h"
 #include "tools/orvel-scene/input_error.h"
 
 namespace orvel::scene_tool {
@@ -37,12 +40,12 @@ Step ReadStep(const std::vector<std::string>& words, std::size_t& at, const std:
   auto fail = [&](const std::string& what) -> void {
     ++at;
     const std::string written = text();
-    throw InputError(place + (written.empty() ? "" : " (\"" + written + "\")"), what);
+    throw InputError(place + (written.empty() ? "" : " (\"" + Printable(written) + "\")"), what);
   };
 
   Step step{};
   const std::string& module = words[at];
-  if (!IsModuleWord(module)) fail("unknown step \"" + module + "\"; a step starts with pinmark or twinflip");
+  if (!IsModuleWord(module)) fail("unknown step \"" + Printable(module) + "\"; a step starts with pinmark or twinflip");
   step.module = module == "pinmark" ? ModuleKind::kPinmark : ModuleKind::kTwinflip;
   ++at;
 
@@ -52,11 +55,9 @@ Step ReadStep(const std::vector<std::string>& words, std::size_t& at, const std:
   }
   const std::string& code = words[at];
   if (code != "-") {
-    if (code.size() != 4) fail("the option code \"" + code + "\" is not four characters");
-    for (char c : code) {
-      if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7e) {
-        fail("the option code \"" + code + "\" is not four printable ASCII characters");
-      }
+    // Four bytes, whatever they are: the module decides what its codes mean.
+    if (code.size() != 4) {
+      fail("the option code \"" + Printable(code) + "\" is " + std::to_string(code.size()) + " bytes, not four");
     }
     OptionCode value = 0;
     std::memcpy(&value, code.data(), sizeof value);
@@ -68,11 +69,11 @@ Step ReadStep(const std::vector<std::string>& words, std::size_t& at, const std:
     const std::string& setting = words[at];
     const std::string key = setting.substr(0, setting.find('='));
     const std::string value = setting.substr(setting.find('=') + 1);
-    if (key != "keep") fail("unknown setting \"" + key + "\"; twinflip takes keep=N");
+    if (key != "keep") fail("unknown setting \"" + Printable(key) + "\"; twinflip takes keep=N");
     if (step.module != ModuleKind::kTwinflip) fail("pinmark takes no keep= setting");
     bool digits = !value.empty() && value.size() <= 3;
     for (char c : value) digits = digits && c >= '0' && c <= '9';
-    if (!digits || std::stoi(value) > 255) fail("keep must be a number from 0 to 255, not \"" + value + "\"");
+    if (!digits || std::stoi(value) > 255) fail("keep must be a number from 0 to 255, not \"" + Printable(value) + "\"");
     step.keep = static_cast<uint8_t>(std::stoi(value));
     ++at;
   }
@@ -96,18 +97,22 @@ const char* ClassName(ModuleKind kind) { return kind == ModuleKind::kPinmark ? "
 std::string OptionText(OptionCode code) {
   char letters[4];
   std::memcpy(letters, &code, sizeof letters);
-  std::string text;
-  for (char c : letters) {
-    if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f) {
-      text += c;
-    } else {
-      static const char kHex[] = "0123456789abcdef";
-      text += "\\x";
-      text += kHex[static_cast<unsigned char>(c) >> 4];
-      text += kHex[static_cast<unsigned char>(c) & 15];
-    }
-  }
-  return text;
+  return Printable(std::string(letters, sizeof letters));
+}
+
+std::optional<std::string> UnknownCodeWarning(const Step& step) {
+  if (!step.option) return std::nullopt;
+  const OptionCode pinmark[] = {FourCharCode("HMEM"), FourCharCode("HLPA")};
+  const OptionCode twinflip[] = {FourCharCode("SXAX"), FourCharCode("SXAY"), FourCharCode("SXAZ")};
+  const bool isPinmark = step.module == ModuleKind::kPinmark;
+  const OptionCode* begin = isPinmark ? std::begin(pinmark) : std::begin(twinflip);
+  const OptionCode* end = isPinmark ? std::end(pinmark) : std::end(twinflip);
+  if (std::find(begin, end, *step.option) != end) return std::nullopt;
+  std::string known;
+  for (const OptionCode* code = begin; code != end; ++code) known += (known.empty() ? "" : ", ") + OptionText(*code);
+  return "\"" + OptionText(*step.option) + "\" is not one of " + ClassName(step.module) + "'s codes (" + known +
+         "); it runs as given, and " +
+         (isPinmark ? "changes no node" : "makes a copy that is not mirrored");
 }
 
 std::vector<Step> ParseCommandLineSteps(const std::vector<std::string>& arguments) {
@@ -133,7 +138,8 @@ Step ParseStepText(const std::string& text, const std::string& place) {
   std::size_t at = 0;
   Step step = ReadStep(words, at, place);
   if (at < words.size()) {
-    throw InputError(place + " (\"" + text + "\")", "unexpected \"" + words[at] + "\" after the node name; one step per string");
+    throw InputError(place + " (\"" + Printable(text) + "\")",
+                     "unexpected \"" + Printable(words[at]) + "\" after the node name; one step per string");
   }
   return step;
 }

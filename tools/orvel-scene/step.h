@@ -3,7 +3,7 @@
 //   pinmark  CODE NODE
 //   twinflip CODE [keep=N] NODE
 //
-// CODE is any four characters, since a module decides what its codes mean,
+// CODE is any four bytes, since a module decides what its codes mean,
 // or "-" for the code the new object starts with (the module's default).
 // keep=N writes N (0 to 255) into KeepTranslation; without it the object
 // keeps the flag it starts with.
@@ -38,6 +38,10 @@ std::vector<Step> ParseCommandLineSteps(const std::vector<std::string>& argument
 // One step written as one string, at `place` ("scene.json: steps[2]").
 Step ParseStepText(const std::string& text, const std::string& place);
 
-std::string OptionText(OptionCode code);  // the four letters
+std::string OptionText(OptionCode code);  // the four letters, control characters escaped
+
+// What a step does not do that its author may have meant, when its code is
+// none of its module's variants ("sxax"); none for the others and for "-".
+std::optional<std::string> UnknownCodeWarning(const Step& step);
 
 }  // namespace orvel::scene_tool

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/host_interfaces.h"
+#include "host/scene.h"
 #include "tools/orvel-scene/geometry.h"
 #include "tools/orvel-scene/step.h"
 
@@ -42,16 +44,18 @@ struct NodeChange {
   std::vector<FieldChange> fields;
 };
 
-struct CopyTree {
-  std::string node;
-  std::vector<CopyTree> children;
+// One node of a tree listing, parents before children; names are looked
+// up when the listing is shown, and only for the lines shown.
+struct TreeLine {
+  std::size_t depth;  // 0 for the top
+  const host::TestNode* node;
 };
 
 // A sub-tree the step copied into the scene.
 struct CopyReport {
   std::string source;
   std::string parent;  // "(top level)" for a top-level copy
-  CopyTree tree;
+  std::vector<TreeLine> tree;
 };
 
 // The point the pinmark module holds, as the host sees it: the pivot of the
@@ -64,10 +68,6 @@ struct RecordedPoint {
   int step;
 };
 
-// How a drawing maps nodes into the scene: pinmark works with placements,
-// twinflip with transforms, each composed with the parents' own.
-enum class DrawFrame : uint8_t { kPlacement, kTransform };
-
 struct DrawnNode {
   uint32_t id;
   std::string name;
@@ -79,7 +79,8 @@ struct DrawnNode {
 };
 
 struct DrawState {
-  std::vector<DrawnNode> nodes;  // parents before children
+  std::vector<DrawnNode> nodes;  // parents before children, all finite
+  std::vector<std::string> leftOut;  // nodes with coordinates that are not finite
   std::optional<Point3> recorded;
   std::vector<Plane> mirrorPlanes;
 };
@@ -96,8 +97,12 @@ struct StepReport {
   bool recordedHere;                      // this step recorded it
   std::vector<NodeChange> changes;
   std::vector<CopyReport> copies;
-  std::vector<std::string> calls;  // the host's call log of the step
-  DrawFrame frame;
+  // The host's call log of the step, when asked for, and the values its
+  // calls read and wrote, in order (Call::value indexes them).
+  std::vector<host::Call> calls;
+  std::vector<host::SetValue> callValues;
+  std::vector<std::string> warnings;
+  // Drawn only for --svg.
   DrawState before;
   DrawState after;
 };

@@ -1,10 +1,9 @@
 #include "tools/orvel-scene/step_runner.h"
 
 #include <set>
-#include <sstream>
 
+#include "tools/orvel-scene/geometry.h"
 #include "tools/orvel-scene/input_error.h"
-#include "tools/orvel-scene/scene_changes.h"
 #include "tools/orvel-scene/scene_drawing.h"
 
 namespace orvel::scene_tool {
@@ -12,30 +11,23 @@ namespace orvel::scene_tool {
 namespace {
 
 constexpr OptionCode kMemorize = FourCharCode("HMEM");
+constexpr OptionCode kPlace = FourCharCode("HLPA");
 // Arguments of Execute that the operations do not read.
 constexpr uint32_t kUnread = 0;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 }  // namespace
 
 StepReport StepRunner::Run(int index, const Step& step) {
-  host::TestNode* node = scene_.Find(step.node);
+  host::TestNode* node = names_.Find(step.node);
+  // The plan of the steps saw every node made; only a copy that failed can be missing.
   if (node == nullptr) throw RunError("step " + std::to_string(index) + ": no node named " + step.node);
 
   StepReport report{};
   report.index = index;
   report.step = step;
-  report.frame = step.module == ModuleKind::kPinmark ? DrawFrame::kPlacement : DrawFrame::kTransform;
   const bool pinmark = step.module == ModuleKind::kPinmark;
-
-  const SceneValues before = TakeValues(scene_);
-  report.before = CaptureDrawing(scene_, report.frame, recorded_, {}, nullptr);
+  const std::size_t madeBefore = record_.size();
+  if (options_.draw) report.before = CaptureDrawing(scene_, names_, recorded_, {}, std::nullopt);
 
   Operation operation = modules_.Create(step.module);
   report.startedOption = operation.option();
@@ -44,30 +36,50 @@ StepReport StepRunner::Run(int index, const Step& step) {
   if (!pinmark && step.keep) operation.SetKeep(*step.keep);
   report.option = operation.option();
   if (!pinmark) report.keep = operation.keep();
+  if (std::optional<std::string> warning = UnknownCodeWarning(step)) report.warnings.push_back(*warning);
+  if (pinmark && report.option == kPlace && !recorded_) {
+    report.warnings.push_back("HLPA before any HMEM in this run: no point is recorded, so " + step.node +
+                              " is left where it is");
+  }
+
+  // What the module reads, for the point it records: the placement as the
+  // host answers it, which is the transform when the two are one record.
+  const NodeTransform placement = node->placementIsTransform ? node->transform : node->placement;
+  const Vector3 pivot = node->pivot;
+  const Vector3 axisScale = node->axisScale;
 
   scene_.log().Clear();
   report.result = operation.get()->Execute(kUnread, node, kUnread, kUnread, kUnread);
-  report.calls = Lines(scene_.log().DescribeAll());
   // The host lets go of the object once it has run.
   operation.Release();
+  names_.Update(scene_);
 
   if (pinmark && report.result && report.option == kMemorize) {
-    const NodeValues& read = before.at(node);
-    recorded_ = RecordedPoint{MapPoint(read.pivot, read.placement, read.axisScale), step.node, index};
+    recorded_ = RecordedPoint{MapPoint(pivot, placement, axisScale), step.node, index};
     report.recordedHere = true;
   }
   if (pinmark) report.recorded = recorded_;
 
-  report.changes = CompareValues(before, scene_);
-  report.copies = FindCopies(before, scene_);
-  std::set<uint32_t> changed;
-  // A node is drawn as changed when its own values changed, not only its list of children.
-  for (const NodeChange& change : report.changes) {
-    for (const FieldChange& field : change.fields) {
-      if (field.field != "children") changed.insert(change.id);
+  const host::CallLog& log = scene_.log();
+  record_.Compare(scene_, names_, log.calls(), report.changes, report.copies);
+  if (options_.keepCalls) {
+    report.calls = log.calls();
+    for (const host::Call& call : report.calls) {
+      if (log.hasValue(call)) report.callValues.push_back(log.value(call));
     }
   }
-  report.after = CaptureDrawing(scene_, report.frame, recorded_, changed, &before);
+  scene_.log().Clear();
+
+  if (options_.draw) {
+    std::set<uint32_t> changed;
+    // A node is drawn as changed when its own values changed, not only its list of children.
+    for (const NodeChange& change : report.changes) {
+      for (const FieldChange& field : change.fields) {
+        if (field.field != "children") changed.insert(change.id);
+      }
+    }
+    report.after = CaptureDrawing(scene_, names_, recorded_, changed, madeBefore);
+  }
   return report;
 }
 

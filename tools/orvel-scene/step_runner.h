@@ -8,20 +8,33 @@
 
 #include "host/scene.h"
 #include "tools/orvel-scene/module_set.h"
+#include "tools/orvel-scene/node_names.h"
+#include "tools/orvel-scene/scene_changes.h"
 #include "tools/orvel-scene/step_report.h"
 
 namespace orvel::scene_tool {
 
+struct RunOptions {
+  bool keepCalls = false;  // the call log, for --trace
+  bool draw = false;       // the drawings, for --svg
+};
+
 class StepRunner {
  public:
-  StepRunner(ModuleSet& modules, host::Scene& scene) : modules_(modules), scene_(scene) {}
+  // `scene` is built and `names` and `record` have caught up with it.
+  StepRunner(ModuleSet& modules, host::Scene& scene, SceneNames& names, SceneRecord& record, RunOptions options)
+      : modules_(modules), scene_(scene), names_(names), record_(record), options_(options) {}
 
-  // `index` counts from 1. RunError when the module will not make an object.
+  // `index` counts from 1. RunError when the module will not make an object
+  // or the step's node is not there.
   StepReport Run(int index, const Step& step);
 
  private:
   ModuleSet& modules_;
   host::Scene& scene_;
+  SceneNames& names_;
+  SceneRecord& record_;
+  RunOptions options_;
   std::optional<RecordedPoint> recorded_;
 };
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/orvel-scene/float_text.h"
 
 namespace orvel::scene_tool {
 
@@ -37,9 +40,11 @@ struct Point2 {
   double x, y;
 };
 
+// XML text: markup characters as entities, control characters (which XML
+// does not allow) as \xNN.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (char c : Printable(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -52,9 +57,11 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// Every number of an attribute. Nodes and points that are not finite are
+// left out before drawing, so none reaches here; far ones are long.
 std::string Num(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", std::isfinite(value) ? value : 0.0);
   return text;
 }
 
@@ -116,16 +123,131 @@ Scale ScaleFor(const std::vector<const DrawState*>& states) {
   return scale;
 }
 
+// A round step between ticks, about five to a view: 1, 2 or 5 times a power of ten.
+double TickStep(double span) {
+  const double rough = span / 5;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  for (double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) return factor * power;
+  }
+  return 10 * power;
+}
+
+std::string TickText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::fabs(value) < 1e-12 ? 0.0 : value);
+  return text;
+}
+
+// Ticks with their coordinates along the bottom (across) and left (up) edges.
+void WriteTicks(const View& view, const Scale& scale, std::ostream& out) {
+  const Point2 origin = scale.Map(view, {0, 0, 0});
+  const double step = TickStep(kView / scale.pixels);
+  if (!std::isfinite(step) || step <= 0) return;
+  for (int axis = 0; axis < 2; ++axis) {
+    const bool across = axis == 0;
+    // The scene coordinate at pixel 0 and kView of this edge.
+    const double from = across ? -origin.x / scale.pixels : (origin.y - kView) / scale.pixels;
+    const double to = across ? (kView - origin.x) / scale.pixels : origin.y / scale.pixels;
+    for (double value = std::ceil(from / step) * step; value <= to; value += step) {
+      const double at = across ? origin.x + value * scale.pixels : origin.y - value * scale.pixels;
+      if (at < 14 || at > kView - 14) continue;  // clear of the caption and the corner
+      if (across) {
+        out << "      <path class=\"tick\" d=\"M" << Num(at) << " " << Num(kView) << "v-4\"/><text class=\"tick-label\" x=\""
+            << Num(at) << "\" y=\"" << Num(kView - 6) << "\">" << TickText(value) << "</text>\n";
+      } else {
+        out << "      <path class=\"tick\" d=\"M0 " << Num(at) << "h4\"/><text class=\"tick-label up\" x=\"6\" y=\""
+            << Num(at + 2.5) << "\">" << TickText(value) << "</text>\n";
+      }
+    }
+  }
+}
+
+struct Rect {
+  double left, top, right, bottom;
+  bool Overlaps(const Rect& r) const { return left < r.right && r.left < right && top < r.bottom && r.top < bottom; }
+};
+
+constexpr double kLabelHeight = 8;
+constexpr double kCharWidth = 4.6;  // of the 8-pixel label font, generously
+
+// Each node's name near the middle of its outline; a name that would cover
+// another is moved to the nearest free place, with a leader line back.
+// Names that find no free place in the view are left out, and counted.
+void WriteLabels(const std::vector<const DrawnNode*>& order, const View& view, const Scale& scale, std::ostream& out) {
+  // The caption, the note under it and the tick labels are taken already.
+  std::vector<Rect> taken{{0, 0, 150, 28}, {0, kView - 14, kView, kView}, {0, 0, 28, kView}};
+  std::size_t missing = 0;
+  // More names than this do not fit a view of this size anyway.
+  constexpr std::size_t kMostLabels = 400;
+  // Nearer nodes first, so that they keep their places.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const DrawnNode* node = *it;
+    if (taken.size() >= kMostLabels) {
+      ++missing;
+      continue;
+    }
+    Point2 anchor{0, 0};
+    for (const Point3& corner : node->corners) {
+      const Point2 p = scale.Map(view, corner);
+      anchor.x += p.x / 8;
+      anchor.y += p.y / 8;
+    }
+    const std::string name = Escaped(node->name);
+    const double width = kCharWidth * static_cast<double>(node->name.size()) + 2;
+    std::optional<Rect> placed;
+    for (int ring = 0; ring <= 12 && !placed; ++ring) {
+      const int around = ring == 0 ? 1 : 8 * ring;
+      for (int k = 0; k < around && !placed; ++k) {
+        const double angle = 2 * 3.14159265358979 * k / around;
+        const double x = anchor.x + ring * 10 * std::cos(angle);
+        const double y = anchor.y + ring * 9 * std::sin(angle);
+        const Rect box{x - width / 2, y - kLabelHeight / 2, x + width / 2, y + kLabelHeight / 2};
+        if (box.left < 0 || box.top < 0 || box.right > kView || box.bottom > kView) continue;
+        bool free = true;
+        for (const Rect& other : taken) free = free && !box.Overlaps(other);
+        if (free) placed = box;
+      }
+    }
+    if (!placed) {
+      ++missing;
+      continue;
+    }
+    taken.push_back(*placed);
+    const Point2 at{(placed->left + placed->right) / 2, (placed->top + placed->bottom) / 2};
+    // From the anchor to the nearest point of the label's box, when the
+    // label had to move off it.
+    const double toX = std::clamp(anchor.x, placed->left, placed->right);
+    const double toY = std::clamp(anchor.y, placed->top, placed->bottom);
+    if (std::hypot(toX - anchor.x, toY - anchor.y) > 1) {
+      out << "      <line class=\"leader\" x1=\"" << Num(anchor.x) << "\" y1=\"" << Num(anchor.y) << "\" x2=\""
+          << Num(toX) << "\" y2=\"" << Num(toY) << "\"/>\n";
+    }
+    out << "      <text class=\"label\" data-id=\"" << node->id << "\" x=\"" << Num(at.x) << "\" y=\"" << Num(at.y + 3)
+        << "\" text-anchor=\"middle\">" << name << "</text>\n";
+  }
+  if (missing > 0) {
+    out << "      <text class=\"note\" x=\"" << Num(kView - 4) << "\" y=\"12\" text-anchor=\"end\">" << missing
+        << " names left out, no room</text>\n";
+  }
+}
+
 void WriteView(const DrawState& state, const View& view, const Scale& scale, const std::string& attributes, double left,
                double top, std::ostream& out) {
   out << "  <g class=\"view\" " << attributes << " data-view=\"" << view.name << "\" transform=\"translate(" << Num(left)
       << "," << Num(top) << ")\">\n";
   out << "    <rect class=\"frame\" width=\"" << Num(kView) << "\" height=\"" << Num(kView) << "\"/>\n";
   out << "    <text class=\"caption\" x=\"4\" y=\"12\">" << view.caption << "</text>\n";
+  if (!state.leftOut.empty()) {
+    std::string names;
+    for (const std::string& name : state.leftOut) names += (names.empty() ? "" : ", ") + Escaped(name);
+    out << "    <text class=\"note\" x=\"4\" y=\"24\">not finite, not drawn: " << names << "</text>\n";
+  }
   out << "    <g clip-path=\"url(#view-clip)\">\n";
   const Point2 origin = scale.Map(view, {0, 0, 0});
   out << "      <path class=\"axis\" d=\"M0 " << Num(origin.y) << "H" << Num(kView) << "M" << Num(origin.x) << " 0V"
       << Num(kView) << "\"/>\n";
+  WriteTicks(view, scale, out);
 
   // Farthest first, so that nearer boxes are painted over them.
   std::vector<const DrawnNode*> order;
@@ -149,17 +271,7 @@ void WriteView(const DrawState& state, const View& view, const Scale& scale, con
     }
     out << "\"><title>" << Escaped(node->name) << "</title></polygon>\n";
   }
-  // Names in the top view only: the others stack too many boxes on one another.
-  for (const DrawnNode* node : order) {
-    if (view.toward != 2) break;
-    double x = 0, y = 0;
-    for (const Point3& corner : node->corners) {
-      const Point2 p = scale.Map(view, corner);
-      x += p.x / 8;
-      y += p.y / 8;
-    }
-    out << "      <text class=\"label\" x=\"" << Num(x) << "\" y=\"" << Num(y + 3) << "\">" << Escaped(node->name) << "</text>\n";
-  }
+  WriteLabels(order, view, scale, out);
   for (const Plane& plane : state.mirrorPlanes) {
     if (std::fabs(plane.normal[view.toward]) > 1e-6) continue;  // not edge on in this view
     // Along the plane's trace in this view, far past both edges; the clip cuts it.
@@ -236,7 +348,12 @@ void WriteSvg(const RunSummary& run, std::ostream& out) {
          "    text { font-family: sans-serif; font-size: 12px; fill: #333; }\n"
          "    .title { font-size: 15px; font-weight: bold; }\n"
          "    .caption { font-size: 10px; fill: #666; }\n"
-         "    .label { font-size: 8px; fill: #444; }\n"
+         "    .label { font-size: 8px; fill: #222; }\n"
+         "    .leader { stroke: #888; stroke-width: 0.6; }\n"
+         "    .tick { stroke: #999; fill: none; }\n"
+         "    .tick-label { font-size: 7px; fill: #777; text-anchor: middle; }\n"
+         "    .tick-label.up { text-anchor: start; }\n"
+         "    .note { font-size: 8px; fill: #b00020; }\n"
          "    .frame { fill: #fcfcfc; stroke: #aaa; }\n"
          "    .axis { stroke: #ddd; fill: none; }\n"
          "    .box { stroke-width: 1; fill-opacity: 0.4; }\n"
@@ -261,9 +378,8 @@ void WriteSvg(const RunSummary& run, std::ostream& out) {
   for (std::size_t r = 0; r < run.steps.size(); ++r) {
     const StepReport& step = run.steps[r];
     const double top = kHeader + r * kRowHeight;
-    const char* frame = step.frame == DrawFrame::kPlacement ? "placements" : "transforms";
     out << "  <text x=\"" << Num(kMargin) << "\" y=\"" << Num(top + 14) << "\">step " << step.index << ": "
-        << Escaped(step.step.text) << ", result " << (step.result ? 1 : 0) << " (drawn through " << frame << ")</text>\n";
+        << Escaped(step.step.text) << ", result " << (step.result ? 1 : 0) << "</text>\n";
     const double statesTop = top + 36;
     out << "  <text class=\"caption\" x=\"" << Num(kMargin) << "\" y=\"" << Num(statesTop - 6) << "\">before</text>\n";
     out << "  <text class=\"caption\" x=\"" << Num(kMargin + stateWidth + kStateGap) << "\" y=\"" << Num(statesTop - 6)

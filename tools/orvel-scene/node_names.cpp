@@ -1,0 +1,51 @@
+#include "tools/orvel-scene/node_names.h"
+
+namespace orvel::scene_tool {
+
+std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
+  const std::string primed = source + "'";
+  if (Take(primed, node)) return primed;
+  uint64_t& next = next_.try_emplace(primed, 2).first->second;
+  for (;; ++next) {
+    std::string name = primed + std::to_string(next);
+    if (Take(name, node)) {
+      ++next;
+      return name;
+    }
+  }
+}
+
+std::optional<uint32_t> NameTable::Find(const std::string& name) const {
+  const auto found = ids_.find(name);
+  if (found == ids_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SceneNames::Update(const host::Scene& scene) {
+  const auto& nodes = scene.nodes();
+  names_.reserve(nodes.size());
+  nodes_.reserve(nodes.size());
+  table_.Reserve(nodes.size());
+  for (std::size_t id = names_.size(); id < nodes.size(); ++id) {
+    host::TestNode& node = *nodes[id];
+    nodes_.push_back(&node);
+    if (id == 0) {
+      names_.emplace_back(kTopLevel);  // the hidden root; no step can name it
+      continue;
+    }
+    const host::TestNode* source = node.copyOf();
+    if (source != nullptr) {
+      names_.push_back(table_.TakeCopyName(names_[source->id()], static_cast<uint32_t>(id)));
+    } else {
+      table_.Take(node.name(), static_cast<uint32_t>(id));
+      names_.push_back(node.name());
+    }
+  }
+}
+
+host::TestNode* SceneNames::Find(const std::string& name) const {
+  const std::optional<uint32_t> id = table_.Find(name);
+  return id ? nodes_[*id] : nullptr;
+}
+
+}  // namespace orvel::scene_tool
