@@ -185,7 +185,7 @@ SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
     if (scene_.duplicateLimit_) --scene_.duplicatesLeft_;
     ++scene_.duplicates_;
     copy = &scene_.Make(name_.empty() ? std::string() : name_ + "'");
-    copy->transform = transform;
+    copy->transform = copyTransform.value_or(transform);
     copy->placement = placement;
     copy->frameTransform = frameTransform;
     copy->pivot = pivot;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ class TestNode final : public SceneNode {
   NodeTransform transform{};       // GetTransform / SetTransform
   NodeTransform placement{};       // GetPlacement / SetPlacement
   NodeTransform frameTransform{};  // GetFrameTransform
+  // The transform Duplicate gives the copy in place of this node's own: the
+  // host decides what a copy starts with.
+  std::optional<NodeTransform> copyTransform;
   Vector3 pivot{};
   Vector3 axisScale{1, 1, 1};
   BoundingBox box{};
