@@ -1,7 +1,9 @@
-// The two ways a run of orvel-scene fails. Input errors are found before the
+// The ways a run of orvel-scene fails. Input errors are found before the
 // first step runs and end the tool with exit code 2; their message names the
 // file, the place in it and what is wrong. Run errors come from a module or
-// the host once steps are running, and end it with exit code 1.
+// the host once steps are running, and output errors from a file the tool
+// cannot write, found before the first step where that can be known; both
+// end it with exit code 1.
 #pragma once
 
 #include <stdexcept>
@@ -16,6 +18,11 @@ class InputError : public std::runtime_error {
 };
 
 class RunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class OutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -84,7 +84,7 @@ int Run(int argc, const char* const* argv) {
   std::optional<OutputFile> save;
   try {
     if (line.saveFile) save.emplace("--save", *line.saveFile);
-  } catch (const InputError&) {
+  } catch (const OutputError&) {
     if (svg) svg->Discard();
     throw;
   }

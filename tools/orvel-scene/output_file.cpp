@@ -28,7 +28,7 @@ OutputFile::OutputFile(const std::string& option, const std::string& path)
   std::error_code status;
   existed_ = std::filesystem::exists(path, status);
   std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) throw InputError(name_, "cannot be written (" + Reason(errno) + ")");
+  if (file == nullptr) throw OutputError(name_ + ": cannot be written (" + Reason(errno) + ")");
   std::fclose(file);
 }
 

@@ -1,6 +1,7 @@
 // Where the tool writes: standard output, and the files --svg and --save
 // name. Each file is tried before any step runs, so that a name that cannot
-// be written is bad input, yet nothing is emptied until the text is there:
+// be written stops the tool before anything runs, yet nothing is emptied
+// until the text is there:
 // it is written at the end, and a write that fails (a full disk, a closed
 // pipe) is told with what failed and why.
 #pragma once
@@ -13,11 +14,11 @@ namespace orvel::scene_tool {
 class OutputFile {
  public:
   // Opens `path` for appending, creating it if need be, and closes it
-  // again; InputError naming `option` when it cannot.
+  // again; OutputError naming `option` when it cannot.
   OutputFile(const std::string& option, const std::string& path);
 
-  // Removes the file again when this made it: bad input found later leaves
-  // nothing behind.
+  // Removes the file again when this made it: a failure found before any
+  // step runs leaves nothing behind.
   void Discard();
 
   // Replaces the file's content with `text`: the failure as one line, or none.

@@ -234,8 +234,6 @@ BAD_INPUT = [
     ("a step that names a copy before it is made", {}, ["pinmark", "HMEM", "arm'", "twinflip", "SXAY", "arm"],
      ['command line: step 1 ("pinmark HMEM arm\'"): no node is named "arm\'"', "nor made by an earlier step"]),
     ("a control character in a name", {}, ["pinmark", "HMEM", "la\x01mp"], ['no node is named "la\\x01mp"']),
-    ("a scene to save that cannot be written", {}, ["--save", "no/such/folder/s.json"],
-     ["--save no/such/folder/s.json: cannot be written"]),
 ]
 
 
@@ -394,6 +392,7 @@ def output(tool, options, checks):
     # a full device is a Linux one.
     if os.path.exists("/dev/full") and not options.tool.endswith(".exe"):
         failed_writes(tool, checks)
+    unwritable_files(tool, checks)
     warnings_help_json(tool, checks)
 
 
@@ -409,6 +408,21 @@ def failed_writes(tool, checks):
     checks.equal("standard output on a full device: exit code", done.returncode, 1)
     checks.true(f"standard output on a full device: the message: {done.stderr!r}",
                 "standard output: writing failed (No space left on device)" in done.stderr)
+
+
+def unwritable_files(tool, checks):
+    # A file that cannot be created is found before any step runs: nothing
+    # is run, printed or written.
+    with tempfile.TemporaryDirectory() as folder:
+        svg = os.path.join(folder, "never.svg")
+        for what in ["--svg", "--save"]:
+            arguments = ["--svg", svg] if what == "--save" else []
+            code, out, err = tool.run(*arguments, what, "no/such/folder/out", cwd=folder)
+            checks.equal(f"{what} that cannot be created: exit code", code, 1)
+            checks.equal(f"{what} that cannot be created: nothing printed on stdout", out, "")
+            checks.true(f"{what} that cannot be created: nothing drawn", not os.path.exists(svg))
+            checks.true(f"{what} that cannot be created: the message: {err!r}",
+                        f"{what} no/such/folder/out: cannot be written" in err)
 
 
 def warnings_help_json(tool, checks):
