@@ -106,6 +106,50 @@ TEST_F(DeepAndWideTest, OrdinaryTreesNeedNoHostMemory) {
   EXPECT_EQ(services_.allocator().requests(), requestsBefore);
 }
 
+// The walk keeps the ancestors of the node in hand: 48 of them inside its
+// own object, then blocks from the host of 64 levels, 128, 256, ... So a
+// chain 48 levels deep asks for nothing, and the 49th, 113th and 241st levels
+// each cost one more block, twice the levels of the one before. What the host
+// sees is when it is asked and for how much.
+TEST_F(DeepAndWideTest, WalkAsksForBlocksOnlyAtTheDepthsOfItsDesign) {
+  struct Expected {
+    std::size_t depth;
+    uint64_t requests;
+  };
+  const Expected kCases[] = {{48, 0}, {49, 1}, {112, 1}, {113, 2}, {240, 2}, {241, 3}};
+  // The walk's peak host memory at each depth, in the order of kCases.
+  std::vector<std::size_t> peak;
+  for (const Expected& c : kCases) {
+    SCOPED_TRACE("a chain " + std::to_string(c.depth) + " levels deep");
+    host::Scene scene;
+    TestNode& top = scene.Add("top");
+    const std::vector<TestNode*> chain = BuildChain(scene, top, c.depth);
+    host::RecordingAllocator& allocator = services_.allocator();
+    const uint64_t requestsBefore = allocator.requests();
+    const std::size_t liveBefore = allocator.liveBytes();
+    allocator.ResetPeak();
+    ASSERT_TRUE(Run(object_, &top));
+    EXPECT_EQ(allocator.requests() - requestsBefore, c.requests);
+    EXPECT_EQ(allocator.liveBytes(), liveBefore) << "every block given back";
+    peak.push_back(allocator.peakBytes() - liveBefore);
+    const TestNode* copy = CopyBeside(top);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(CopiedLevels(*copy, chain), c.depth);
+  }
+  // Two pointers a level; each block holds twice the levels of the one
+  // before it, behind a header of the same size.
+  constexpr std::size_t kLevelBytes = 2 * sizeof(void*);
+  const std::size_t first = peak[1];
+  const std::size_t second = peak[3] - peak[1];
+  const std::size_t third = peak[5] - peak[3];
+  EXPECT_EQ(peak[0], 0u);
+  EXPECT_EQ(peak[2], first);
+  EXPECT_EQ(peak[4], peak[3]);
+  EXPECT_GE(first, 64 * kLevelBytes);
+  EXPECT_EQ(second - first, 64 * kLevelBytes);
+  EXPECT_EQ(third - second, 128 * kLevelBytes);
+}
+
 // A comb: spine nodes s0..sN, each with children [s(i+1), leaf(i)], so every
 // level has a sibling after the deep branch.
 struct Comb {
