@@ -1,6 +1,6 @@
 #include "mirror/mirror_transform.h"
 
-#include "frame/float_rounding.h"
+#include "frame/transform_math.h"
 #include "mirror/option_codes.h"
 
 namespace orvel::mirror {
@@ -10,10 +10,7 @@ namespace {
 // Row i of s * (m * q), in double: a product of three floats at most, far
 // inside the double range, so the x87 at 53 bits computes what SSE2 does.
 double ScaledRow(const NodeTransform& transform, int row, const Vector3& q) {
-  const float* m = &transform.m[3 * row];
-  const double sum = static_cast<double>(m[0]) * q.x + static_cast<double>(m[1]) * q.y +
-                     static_cast<double>(m[2]) * q.z;
-  return static_cast<double>(transform.s) * sum;
+  return static_cast<double>(transform.s) * MatrixDot(transform.m, 3 * row, 1, q);
 }
 
 }  // namespace
@@ -42,9 +39,7 @@ void MirrorRows(NodeTransform& transform, const Vector3& factors) {
 
 void CorrectTranslationByPivot(NodeTransform& mirrored, const NodeTransform& source, const Vector3& axisScale,
                                const Vector3& pivot) {
-  const Vector3 q{RoundToFloat(static_cast<double>(pivot.x) * axisScale.x),
-                  RoundToFloat(static_cast<double>(pivot.y) * axisScale.y),
-                  RoundToFloat(static_cast<double>(pivot.z) * axisScale.z)};
+  const Vector3 q = AxisScaled(pivot, axisScale);
   float* t[3] = {&mirrored.t.x, &mirrored.t.y, &mirrored.t.z};
   for (int i = 0; i < 3; ++i) {
     // v is rounded exactly as u is, so that rows the mirror left alone give

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "frame/float_rounding.h"
-#include "pivot/transform_point.h"
+#include "frame/transform_math.h"
 
 namespace orvel::pivot {
 

@@ -1,6 +1,6 @@
 #include "pivot/transform_point.h"
 
-#include "frame/float_rounding.h"
+#include "frame/transform_math.h"
 
 namespace orvel::pivot {
 
@@ -11,9 +11,7 @@ namespace orvel::pivot {
 // the x87 at 53 bits equal to SSE2.
 Vector3& TransformPoint(Vector3& out, const Vector3& point, const NodeTransform& transform,
                         const Vector3& axisScale) {
-  const Vector3 q{RoundToFloat(static_cast<double>(point.x) * axisScale.x),
-                  RoundToFloat(static_cast<double>(point.y) * axisScale.y),
-                  RoundToFloat(static_cast<double>(point.z) * axisScale.z)};
+  const Vector3 q = AxisScaled(point, axisScale);
   const double s = transform.s;
   const float x = RoundToFloat(MatrixDot(transform.m, 0, 1, q) * s + transform.t.x);
   const float y = RoundToFloat(MatrixDot(transform.m, 3, 1, q) * s + transform.t.y);

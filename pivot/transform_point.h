@@ -10,14 +10,6 @@
 
 namespace orvel::pivot {
 
-// m[first]*v.x + m[first+step]*v.y + m[first+2*step]*v.z, carried in double:
-// row i of m times v for (3i, 1), column j for (j, 3). Each product of two
-// floats is exact in double.
-inline double MatrixDot(const float* m, int first, int step, const Vector3& v) {
-  return static_cast<double>(m[first]) * v.x + static_cast<double>(m[first + step]) * v.y +
-         static_cast<double>(m[first + 2 * step]) * v.z;
-}
-
 // Writes the mapped point to `out` and returns it; `out` may be `point`.
 // Each product of q and each output coordinate is rounded to single
 // precision.
