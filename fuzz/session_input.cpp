@@ -1,5 +1,6 @@
 #include "fuzz/session_input.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -18,12 +19,6 @@ constexpr GUID kIds[kKnownIdCount] = {
     host::kTwinflipClassId,
 };
 
-float FromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 float SpecialFloat(uint8_t index) {
   using limits = std::numeric_limits<float>;
   using namespace grammar;
@@ -36,7 +31,7 @@ float SpecialFloat(uint8_t index) {
     case kTwo: return 2.0f;
     case kNaN: return limits::quiet_NaN();
     case kNegativeNaN: return -limits::quiet_NaN();
-    case kSignallingNaN: return FromBits(0x7fa00000u);
+    case kSignallingNaN: return std::bit_cast<float>(0x7fa00000u);
     case kInfinity: return limits::infinity();
     case kNegativeInfinity: return -limits::infinity();
     case kLargest: return limits::max();
@@ -44,7 +39,7 @@ float SpecialFloat(uint8_t index) {
     case kSmallestNormal: return limits::min();
     case kSmallestDenormal: return limits::denorm_min();
     case kNegativeSmallestDenormal: return -limits::denorm_min();
-    case kLargestDenormal: return FromBits(0x007fffffu);
+    case kLargestDenormal: return std::bit_cast<float>(0x007fffffu);
     case kLarge: return 1e30f;
     case kNegativeTiny: return -1e-30f;
     default: return 3.0e38f;
@@ -79,7 +74,7 @@ float SessionInput::Float() {
   if (selector < grammar::kRawFloat) {
     return static_cast<float>(static_cast<int>(selector) - grammar::kQuarterZero) * 0.25f;
   }
-  return FromBits(U32());
+  return std::bit_cast<float>(U32());
 }
 
 SessionInput::IdArgument SessionInput::Id() {

@@ -1,5 +1,6 @@
 #include "tests/float_bits/bit_exact_random.h"
 
+#include <bit>
 #include <cstring>
 
 #include "frame/float_rounding.h"
@@ -11,9 +12,7 @@ float BitExactRandom::Magnitude(int lo, int hi) {
   const uint32_t sign = static_cast<uint32_t>(engine_() & 1u);
   const uint32_t significand = static_cast<uint32_t>(engine_() & 0x7fffffu);
   const uint32_t bits = sign << 31 | static_cast<uint32_t>(exponent + 127) << 23 | significand;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return std::bit_cast<float>(bits);
 }
 
 Vector3 BitExactRandom::Point(int lo, int hi) {

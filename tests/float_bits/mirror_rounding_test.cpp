@@ -7,6 +7,7 @@
 // and a difference that leaves the float range.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -79,13 +80,13 @@ TEST(MirrorRounding, EveryNamedRoundingShowsInTheWrittenBits) {
     const int mirrored = c.code == kMirrorX ? 0 : c.code == kMirrorY ? 1
                        : c.code == kMirrorZ ? 2 : -1;
     float matrix[9];
-    for (int i = 0; i < 9; ++i) matrix[i] = FloatOfBits(BitsOf(c.m[i]) ^ (i / 3 == mirrored ? 0x80000000u : 0u));
+    for (int i = 0; i < 9; ++i) matrix[i] = std::bit_cast<float>(std::bit_cast<uint32_t>(c.m[i]) ^ (i / 3 == mirrored ? 0x80000000u : 0u));
     const float expected[13] = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5], matrix[6],
                                 matrix[7], matrix[8], c.translation.x, c.translation.y, c.translation.z, c.s};
     float actual[13];
-    for (int i = 0; i < 13; ++i) actual[i] = FloatOfBits(written[i]);
+    for (int i = 0; i < 13; ++i) actual[i] = std::bit_cast<float>(written[i]);
     for (int i = 0; i < 13; ++i) {
-      EXPECT_EQ(written[i], BitsOf(expected[i]))
+      EXPECT_EQ(written[i], std::bit_cast<uint32_t>(expected[i]))
           << "element " << i << ": written " << HexFloats(actual, 13) << ", worked out " << HexFloats(expected, 13);
     }
   }

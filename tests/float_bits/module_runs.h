@@ -52,8 +52,4 @@ std::vector<uint32_t> WrittenFloats(const host::CallLog& log);
 // "(0x1p+0, -0x1.8p-1, ...)": floats to the last bit.
 std::string HexFloats(const float* values, int count);
 
-// The bits of a float, and a float of given bits.
-uint32_t BitsOf(float value);
-float FloatOfBits(uint32_t bits);
-
 }  // namespace orvel::float_bits

@@ -6,6 +6,7 @@
 // case is the same on all three axes, so each coordinate's rounding counts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 #include "host/scene.h"
@@ -119,7 +120,7 @@ std::string Bits(const Vector3& v) {
 }
 
 bool SameBits(const Vector3& a, const Vector3& b) {
-  return BitsOf(a.x) == BitsOf(b.x) && BitsOf(a.y) == BitsOf(b.y) && BitsOf(a.z) == BitsOf(b.z);
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) && std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) && std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
 TEST(PivotRounding, EveryNamedRoundingShowsInTheWrittenBits) {
