@@ -223,17 +223,6 @@ void BM_Mirror(benchmark::State& state, Shape shape, std::size_t nodes) {
 
 // A chain of `depth` levels below the top node: what the walk keeps of it,
 // copied on a thread whose stack is only 256 KiB.
-struct ChainRun {
-  I3DExSceneOperation8* object;
-  LeanNode* top;
-  bool done;
-};
-
-void RunChain(void* argument) {
-  auto* run = static_cast<ChainRun*>(argument);
-  run->done = run->object->Execute(0, run->top, 0, 0, 0);
-}
-
 void BM_WalkMemory(benchmark::State& state, std::size_t depth) {
   constexpr std::size_t kStackBytes = 256 * 1024;
   Twinflip& twinflip = TheTwinflip();
@@ -244,11 +233,11 @@ void BM_WalkMemory(benchmark::State& state, std::size_t depth) {
   for (auto _ : state) {
     const std::size_t baseline = allocator.liveBytes();
     allocator.ResetPeak();
-    ChainRun run{twinflip.object, &scene.top(), false};
-    const bool started = mirror_test::RunOnSmallStack(kStackBytes, RunChain, &run);
+    bool done = false;
+    const bool started = mirror_test::ExecuteOnSmallStack(kStackBytes, twinflip.object, &scene.top(), &done);
     peakBytes = allocator.peakBytes() - baseline;
     state.PauseTiming();
-    if (!started || !run.done || scene.copies() != depth + 1) {
+    if (!started || !done || scene.copies() != depth + 1) {
       ReportFailure("the chain of " + std::to_string(depth) + " levels is not copied on a 256 KiB stack");
       state.SkipWithError("the chain is not copied");
     }

@@ -37,17 +37,6 @@ std::size_t CopiedLevels(const TestNode& copy, const std::vector<TestNode*>& cha
   return at->children().empty() ? level : SIZE_MAX;
 }
 
-struct DeepRun {
-  I3DExSceneOperation8* object;
-  TestNode* node;
-  bool result;
-};
-
-void RunDeep(void* run) {
-  auto* deep = static_cast<DeepRun*>(run);
-  deep->result = deep->object->Execute(0, deep->node, 0, 0, 0);
-}
-
 using DeepAndWideTest = TwinflipTest;
 
 TEST_F(DeepAndWideTest, MillionDeepChainOnA256KiBStack) {
@@ -57,9 +46,9 @@ TEST_F(DeepAndWideTest, MillionDeepChainOnA256KiBStack) {
   const std::vector<TestNode*> chain = BuildChain(scene_, top, kDepth);
   const uint64_t requestsBefore = services_.allocator().requests();
 
-  DeepRun run{object_, &top, false};
-  ASSERT_TRUE(RunOnSmallStack(256 * 1024, RunDeep, &run));
-  EXPECT_TRUE(run.result);
+  bool result = false;
+  ASSERT_TRUE(ExecuteOnSmallStack(256 * 1024, object_, &top, &result));
+  EXPECT_TRUE(result);
 
   const TestNode* copy = CopyBeside(top);
   ASSERT_NE(copy, nullptr);

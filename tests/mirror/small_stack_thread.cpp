@@ -52,4 +52,26 @@ bool RunOnSmallStack(std::size_t stackBytes, void (*routine)(void*), void* argum
 #endif
 }
 
+namespace {
+
+struct Execution {
+  I3DExSceneOperation8* object;
+  SceneNode* node;
+  bool result;
+};
+
+void Execute(void* execution) {
+  auto* run = static_cast<Execution*>(execution);
+  run->result = run->object->Execute(0, run->node, 0, 0, 0);
+}
+
+}  // namespace
+
+bool ExecuteOnSmallStack(std::size_t stackBytes, I3DExSceneOperation8* object, SceneNode* node, bool* result) {
+  Execution execution{object, node, false};
+  if (!RunOnSmallStack(stackBytes, Execute, &execution)) return false;
+  *result = execution.result;
+  return true;
+}
+
 }  // namespace orvel::mirror_test
