@@ -2,19 +2,16 @@
 
 #include <cmath>
 
+#include "frame/transform_math.h"
+
 namespace orvel::scene_tool {
 
 Vector3 MapPoint(const Vector3& p, const NodeTransform& transform, const Vector3& axisScale) {
-  const float q[3] = {p.x * axisScale.x, p.y * axisScale.y, p.z * axisScale.z};
-  const float t[3] = {transform.t.x, transform.t.y, transform.t.z};
-  float out[3];
-  for (int i = 0; i < 3; ++i) {
-    const double turned = static_cast<double>(transform.m[3 * i]) * q[0] +
-                          static_cast<double>(transform.m[3 * i + 1]) * q[1] +
-                          static_cast<double>(transform.m[3 * i + 2]) * q[2];
-    out[i] = static_cast<float>(turned * transform.s + t[i]);
-  }
-  return {out[0], out[1], out[2]};
+  const Vector3 q = orvel::AxisScaled(p, axisScale);
+  const double s = transform.s;
+  return {RoundToFloat(MatrixDot(transform.m, 0, 1, q) * s + transform.t.x),
+          RoundToFloat(MatrixDot(transform.m, 3, 1, q) * s + transform.t.y),
+          RoundToFloat(MatrixDot(transform.m, 6, 1, q) * s + transform.t.z)};
 }
 
 int DeterminantSign(const float (&m)[9]) {
@@ -61,7 +58,7 @@ std::array<Point3, 8> BoxCorners(const BoundingBox& box, const Vector3& axisScal
   std::array<Point3, 8> corners;
   for (int k = 0; k < 8; ++k) {
     const Vector3 corner = {k & 1 ? box.x1 : box.x0, k & 2 ? box.y1 : box.y0, k & 4 ? box.z1 : box.z0};
-    corners[static_cast<std::size_t>(k)] = AxisScaled(corner, axisScale);
+    corners[static_cast<std::size_t>(k)] = scene_tool::AxisScaled(corner, axisScale);
   }
   return corners;
 }

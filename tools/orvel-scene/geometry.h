@@ -12,9 +12,10 @@
 
 namespace orvel::scene_tool {
 
-// The module's mapping of a node's point: each product of the point with
-// the axis scale rounded to a float, then each coordinate's sum of products,
-// times s, plus t, carried in double and rounded once to a float.
+// The module's mapping of a node's point, from the frame's own pieces: each
+// product of the point with the axis scale rounded to a float, then each
+// coordinate's sum of products, times s, plus t, carried in double and
+// rounded once to a float.
 Vector3 MapPoint(const Vector3& p, const NodeTransform& transform, const Vector3& axisScale);
 
 // +1, -1 or 0: the sign of the determinant of a matrix stored by rows.
