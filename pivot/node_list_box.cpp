@@ -1,6 +1,7 @@
 #include "pivot/node_list_box.h"
 
 #include "frame/float_rounding.h"
+#include "pivot/box_bounds.h"
 #include "pivot/transform_point.h"
 
 namespace orvel::pivot {
@@ -20,11 +21,9 @@ void Widen(float& lo, float& hi, float value) {
 // would, and halving it is exact.
 float Midpoint(float lo, float hi) { return RoundToFloat((static_cast<double>(lo) + hi) / 2.0f); }
 
-}  // namespace
-
-void EncloseEntryBox(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame,
-                     const Vector3& axisScale) {
-  // The host's corner order; it decides which corner starts lo and hi.
+// The eight corners one at a time, in the host's corner order, which decides
+// which corner starts lo and hi and which of two equal zeros is kept.
+void EncloseCorners(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame, const Vector3& axisScale) {
   const Vector3 corners[8] = {
       {box.x0, box.y0, box.z0}, {box.x0, box.y1, box.z0}, {box.x0, box.y0, box.z1},
       {box.x1, box.y0, box.z0}, {box.x1, box.y1, box.z0}, {box.x1, box.y0, box.z1},
@@ -44,6 +43,29 @@ void EncloseEntryBox(NodeListBox& into, const BoundingBox& box, const NodeTransf
   into.lo = lo;
   into.hi = hi;
   into.started = true;
+}
+
+}  // namespace
+
+void EncloseEntryBox(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame, const Vector3& axisScale) {
+  Vector3 lo;
+  Vector3 hi;
+  if (!MappedBoxBounds(lo, hi, box, frame, axisScale)) {
+    EncloseCorners(into, box, frame, axisScale);
+    return;
+  }
+  if (into.started) {
+    Widen(into.lo.x, into.hi.x, lo.x);
+    Widen(into.lo.y, into.hi.y, lo.y);
+    Widen(into.lo.z, into.hi.z, lo.z);
+    Widen(into.lo.x, into.hi.x, hi.x);
+    Widen(into.lo.y, into.hi.y, hi.y);
+    Widen(into.lo.z, into.hi.z, hi.z);
+  } else {
+    into.lo = lo;
+    into.hi = hi;
+    into.started = true;
+  }
 }
 
 Vector3 CentreOf(const NodeListBox& box) {

@@ -8,6 +8,8 @@ namespace orvel::pivot {
 
 namespace {
 
+constexpr int32_t kNodesAhead = 4;
+
 // The entry's own node with one reference for us, or null when it gives none.
 SceneNode* QueryEntryNode(const NodeListEntry& entry) {
   if (entry.node == nullptr) return nullptr;
@@ -28,6 +30,10 @@ Vector3 ReadReferencePoint(SceneNode* node) {
   NodeListBox combined = {};
   bool otherSeen = false;
   for (int32_t i = 0; i < count; ++i) {
+    // The host's nodes lie wherever its memory put them. Asking now for the
+    // node a few entries on lets it arrive while this entry is measured; a
+    // prefetch is only a hint, and no address can make it fault.
+    if (i + kNodesAhead < count) __builtin_prefetch(list[i + kNodesAhead].node);
     SceneNode* listed = QueryEntryNode(list[i]);
     if (listed == nullptr) continue;
     NodeTransform frame = {};
