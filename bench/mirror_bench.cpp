@@ -22,12 +22,15 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/lean_host.h"
+#include "host/lean_scene.h"
 #include "bench/peer_mirror.h"
 #include "tests/mirror/small_stack_thread.h"
 
 namespace orvel::bench {
 namespace {
+
+using host::LeanNode;
+using host::LeanScene;
 
 // The object every run uses: mirror along X, translation corrected.
 struct Twinflip {

@@ -18,11 +18,15 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "bench/lean_host.h"
+#include "host/lean_scene.h"
 #include "bench/peer_pivot.h"
 
 namespace orvel::bench {
 namespace {
+
+using host::LeanNode;
+using host::LeanScene;
+using host::ListGeometry;
 
 // The point the memorize run records: pivot (1, 2, 3) under the identity.
 constexpr Vector3 kRecorded = {1, 2, 3};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lean_scene.h"
 #include "tests/mirror/small_stack_thread.h"
 #include "tests/mirror/twinflip_fixture.h"
 
@@ -137,6 +138,37 @@ TEST_F(DeepAndWideTest, WalkAsksForBlocksOnlyAtTheDepthsOfItsDesign) {
   EXPECT_GE(first, 64 * kLevelBytes);
   EXPECT_EQ(second - first, 64 * kLevelBytes);
   EXPECT_EQ(third - second, 128 * kLevelBytes);
+}
+
+// The blocks stop doubling at 2^20 levels: the sixteenth, asked for at the
+// 2,097,137th level, is as large as the fifteenth, which keeps every request
+// far inside what a 32-bit host can hand out in one piece. The chain lives
+// on the lean host, as a recording host could not hold it.
+TEST_F(DeepAndWideTest, WalkBlocksStopGrowingPastAMillionLevels) {
+  constexpr std::size_t kLevelBytes = 2 * sizeof(void*);
+  constexpr std::size_t kInlineLevels = 48;
+  constexpr std::size_t kLargestLevels = std::size_t{1} << 20;
+  // 64 + 128 + ... + 2^20: the fifteen blocks that double.
+  constexpr std::size_t kDoubledLevels = 2 * kLargestLevels - 64;
+  host::RecordingAllocator& allocator = services_.allocator();
+
+  // The peak host memory of copying a chain `depth` levels below its top.
+  const auto peakFor = [&](std::size_t depth, uint64_t expectedRequests) {
+    host::LeanScene chain(depth + 1);
+    host::LeanNode* at = &chain.Add();
+    for (std::size_t i = 0; i < depth; ++i) at = &chain.Add(at);
+    const uint64_t requestsBefore = allocator.requests();
+    const std::size_t liveBefore = allocator.liveBytes();
+    allocator.ResetPeak();
+    EXPECT_TRUE(Run(object_, &chain.top()));
+    EXPECT_EQ(chain.copies(), depth + 1) << "the whole chain copied";
+    EXPECT_EQ(allocator.requests() - requestsBefore, expectedRequests);
+    EXPECT_EQ(allocator.liveBytes(), liveBefore) << "every block given back";
+    return allocator.peakBytes() - liveBefore;
+  };
+  const std::size_t header = peakFor(kInlineLevels + 1, 1) - 64 * kLevelBytes;
+  EXPECT_EQ(peakFor(kInlineLevels + kDoubledLevels + 1, 16),
+            16 * header + (kDoubledLevels + kLargestLevels) * kLevelBytes);
 }
 
 // A comb: spine nodes s0..sN, each with children [s(i+1), leaf(i)], so every

@@ -36,7 +36,7 @@ class TwinflipTest : public ::testing::Test {
   }
 
   // Execute on `node`, as the host calls it.
-  static bool Run(I3DExSceneOperation8* object, host::TestNode* node) {
+  static bool Run(I3DExSceneOperation8* object, SceneNode* node) {
     return object->Execute(0x11111111u, node, 0x22222222u, 0x33333333u, 0x44444444u);
   }
   bool Run(host::TestNode* node) { return Run(object_, node); }

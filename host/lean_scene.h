@@ -1,7 +1,7 @@
-// A lean host for the benchmarks: SceneNode answered from plain arrays, with
-// no call log and no checks beyond what keeps its own memory sound, so that
-// what a benchmark times is the module and the least a host can cost, not a
-// test host's bookkeeping.
+// A lean host: SceneNode answered from plain arrays, with no call log and no
+// checks beyond what keeps its own memory sound. What a benchmark times on it
+// is the module and the least a host can cost, not a test host's
+// bookkeeping; and a test can grow a tree of millions of nodes on it.
 //
 // A LeanScene owns every node: a hidden root (so that InsertSibling works on
 // a top-level node), the source nodes, and room for as many copies.
@@ -15,7 +15,7 @@
 
 #include "frame/host_interfaces.h"
 
-namespace orvel::bench {
+namespace orvel::host {
 
 class LeanScene;
 
@@ -151,4 +151,4 @@ class LeanScene {
   std::vector<ListGeometry> geometry_;
 };
 
-}  // namespace orvel::bench
+}  // namespace orvel::host

@@ -1,11 +1,11 @@
-#include "bench/lean_host.h"
+#include "host/lean_scene.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/module_contract.h"
 
-namespace orvel::bench {
+namespace orvel::host {
 
 HRESULT LeanNode::QueryInterface(const GUID* iid, void** out) {
   if (SameId(*iid, host::kIdSceneNode) || SameId(*iid, host::kIdUnknown)) {
@@ -132,4 +132,4 @@ void LeanScene::ListNode(LeanNode& listed, const ListGeometry& geometry) {
   geometry_[listed.index()] = geometry;
 }
 
-}  // namespace orvel::bench
+}  // namespace orvel::host
