@@ -27,8 +27,9 @@ bool MappedBoxBounds(Vector3& lo, Vector3& hi, const BoundingBox& box, const Nod
   const Vector3 q1 = AxisScaled(Vector3{box.x1, box.y1, box.z1}, axisScale);
   const double s = frame.s;
   const float* t = &frame.t.x;
-  double fromLeast[3];
-  double fromGreatest[3];
+  float* los = &lo.x;
+  float* his = &hi.x;
+  bool zero = false;
   for (int i = 0; i < 3; ++i) {
     const float* row = frame.m + 3 * i;
     const double x0 = static_cast<double>(row[0]) * q0.x;
@@ -37,21 +38,14 @@ bool MappedBoxBounds(Vector3& lo, Vector3& hi, const BoundingBox& box, const Nod
     const double y1 = static_cast<double>(row[1]) * q1.y;
     const double z0 = static_cast<double>(row[2]) * q0.z;
     const double z1 = static_cast<double>(row[2]) * q1.z;
-    fromLeast[i] = ((Least(x0, x1) + Least(y0, y1)) + Least(z0, z1)) * s + t[i];
-    fromGreatest[i] = ((Greatest(x0, x1) + Greatest(y0, y1)) + Greatest(z0, z1)) * s + t[i];
-  }
-  // Finite products, s and t keep every corner finite in double, where no sum
-  // of these six can overflow; any other term makes the sum infinite or NaN.
-  const double all =
-      ((fromLeast[0] + fromGreatest[0]) + (fromLeast[1] + fromGreatest[1])) + (fromLeast[2] + fromGreatest[2]);
-  if (!std::isfinite(all)) return false;
-
-  float* los = &lo.x;
-  float* his = &hi.x;
-  bool zero = false;
-  for (int i = 0; i < 3; ++i) {
-    const float a = RoundToFloat(fromLeast[i]);
-    const float b = RoundToFloat(fromGreatest[i]);
+    const double least = ((Least(x0, x1) + Least(y0, y1)) + Least(z0, z1)) * s + t[i];
+    const double greatest = ((Greatest(x0, x1) + Greatest(y0, y1)) + Greatest(z0, z1)) * s + t[i];
+    // Finite products, s and t keep every corner finite in double, where no
+    // sum of two of them can overflow; any other term makes the sum infinite
+    // or NaN.
+    if (!std::isfinite(least + greatest)) return false;
+    const float a = RoundToFloat(least);
+    const float b = RoundToFloat(greatest);
     // A negative s turns the order round.
     los[i] = b < a ? b : a;
     his[i] = a < b ? b : a;

@@ -48,8 +48,8 @@ void EncloseCorners(NodeListBox& into, const BoundingBox& box, const NodeTransfo
 }  // namespace
 
 void EncloseEntryBox(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame, const Vector3& axisScale) {
-  Vector3 lo;
-  Vector3 hi;
+  Vector3 lo = {};
+  Vector3 hi = {};
   if (!MappedBoxBounds(lo, hi, box, frame, axisScale)) {
     EncloseCorners(into, box, frame, axisScale);
     return;

@@ -8,7 +8,7 @@ namespace orvel::pivot {
 
 namespace {
 
-constexpr int32_t kNodesAhead = 4;
+constexpr int32_t kNodesAhead = 8;
 
 // The entry's own node with one reference for us, or null when it gives none.
 SceneNode* QueryEntryNode(const NodeListEntry& entry) {
