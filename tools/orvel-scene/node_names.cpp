@@ -15,10 +15,24 @@ std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
   }
 }
 
+bool NameTable::Take(const std::string& name, uint32_t node) {
+  const auto position = static_cast<uint32_t>(names_.size());
+  if (index_.Insert(name, position, NameAt()) != NameIndex::kNone) return false;
+  names_.push_back(name);
+  nodes_.push_back(node);
+  return true;
+}
+
 std::optional<uint32_t> NameTable::Find(const std::string& name) const {
-  const auto found = ids_.find(name);
-  if (found == ids_.end()) return std::nullopt;
-  return found->second;
+  const uint32_t found = index_.Find(name, NameAt());
+  if (found == NameIndex::kNone) return std::nullopt;
+  return nodes_[found];
+}
+
+void NameTable::Reserve(std::size_t count) {
+  names_.reserve(count);
+  nodes_.reserve(count);
+  index_.Reserve(count);
 }
 
 void SceneNames::Update(const host::Scene& scene) {

@@ -330,7 +330,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   }
 
   void BeginNode(const std::string& name) {
-    if (!scene_.index.emplace(name, scene_.nodes.size()).second && !nodeTwice_) nodeTwice_ = name;
+    const auto position = static_cast<uint32_t>(scene_.nodes.size());
+    const auto nameAt = [this](uint32_t at) -> const std::string& { return scene_.nodes[at].name; };
+    if (scene_.index.Insert(name, position, nameAt) != NameIndex::kNone && !nodeTwice_) nodeTwice_ = name;
     NodeDescription& node = scene_.nodes.emplace_back();
     node.name = name;
     node.transform = node.placement = node.frame = Identity();
@@ -522,21 +524,21 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       node.childAt.reserve(node.children.size());
       for (std::size_t i = 0; i < node.children.size(); ++i) {
         const std::string& child = node.children[i];
-        const auto found = scene.index.find(child);
-        if (found == scene.index.end()) Fail(at("children", i), "no node is named \"" + child + "\"");
+        const uint32_t found = scene.IndexOf(child);
+        if (found == NameIndex::kNone) Fail(at("children", i), "no node is named \"" + child + "\"");
         if (child == node.name) Fail(at("children", i), "\"" + child + "\" is listed as its own child, a cycle");
-        if (parentOf[found->second] != kNone) {
-          Fail(at("children", i), "\"" + child + "\" is already a child of \"" +
-                                       scene.nodes[parentOf[found->second]].name + "\"; a node has one parent");
+        if (parentOf[found] != kNone) {
+          Fail(at("children", i), "\"" + child + "\" is already a child of \"" + scene.nodes[parentOf[found]].name +
+                                       "\"; a node has one parent");
         }
-        parentOf[found->second] = n;
-        node.childAt.push_back(found->second);
+        parentOf[found] = n;
+        node.childAt.push_back(found);
       }
       node.listAt.reserve(node.list.size());
       for (std::size_t i = 0; i < node.list.size(); ++i) {
-        const auto found = scene.index.find(node.list[i]);
-        if (found == scene.index.end()) Fail(at("list", i), "no node is named \"" + node.list[i] + "\"");
-        node.listAt.push_back(found->second);
+        const uint32_t found = scene.IndexOf(node.list[i]);
+        if (found == NameIndex::kNone) Fail(at("list", i), "no node is named \"" + node.list[i] + "\"");
+        node.listAt.push_back(found);
       }
     }
     // Walks up from each node, marking what it passed; a walk that meets its
@@ -588,9 +590,13 @@ class SceneReader final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
+uint32_t SceneDescription::IndexOf(std::string_view name) const {
+  return index.Find(name, [this](uint32_t at) -> const std::string& { return nodes[at].name; });
+}
+
 const NodeDescription* SceneDescription::Find(const std::string& name) const {
-  const auto found = index.find(name);
-  return found == index.end() ? nullptr : &nodes[found->second];
+  const uint32_t found = IndexOf(name);
+  return found == NameIndex::kNone ? nullptr : &nodes[found];
 }
 
 std::vector<const NodeDescription*> SceneDescription::TopLevel() const {
