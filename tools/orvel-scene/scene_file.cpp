@@ -9,7 +9,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -639,9 +638,16 @@ SceneDescription ReadSceneFile(const std::string& path) {
   if (std::filesystem::is_directory(path, status)) throw InputError(path, "is a directory, not a scene file");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw InputError(path, std::string("cannot be read (") + std::strerror(errno) + ")");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScene(text.str(), path);
+  // Read in blocks into room for the whole file: a stream of a stream
+  // copies a scene of tens of megabytes twice.
+  std::string text;
+  const std::uintmax_t size = std::filesystem::file_size(path, status);
+  if (!status) text.reserve(static_cast<std::size_t>(size));
+  std::vector<char> block(1 << 16);
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    text.append(block.data(), static_cast<std::size_t>(file.gcount()));
+  }
+  return ParseScene(text, path);
 }
 
 }  // namespace orvel::scene_tool
