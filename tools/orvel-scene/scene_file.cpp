@@ -318,7 +318,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     frame.field = Field::kNone;
     frame.want = 0;
     frame.keys.clear();
-    frame.manyKeys.clear();
+    // A large table is dropped, not cleared: clearing keeps its buckets,
+    // and every later object at this depth would pay for them.
+    if (!frame.manyKeys.empty()) frame.manyKeys = std::unordered_set<std::string>();
     return frame;
   }
 
@@ -638,8 +640,8 @@ SceneDescription ReadSceneFile(const std::string& path) {
   if (std::filesystem::is_directory(path, status)) throw InputError(path, "is a directory, not a scene file");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw InputError(path, std::string("cannot be read (") + std::strerror(errno) + ")");
-  // Read in blocks into room for the whole file: a stream of a stream
-  // copies a scene of tens of megabytes twice.
+  // Straight into one string with room for the whole file: going through a
+  // string stream copied a scene of tens of megabytes twice.
   std::string text;
   const std::uintmax_t size = std::filesystem::file_size(path, status);
   if (!status) text.reserve(static_cast<std::size_t>(size));
