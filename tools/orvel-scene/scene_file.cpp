@@ -1,5 +1,6 @@
 #include "tools/orvel-scene/scene_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -259,6 +260,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     }
     return false;
   }
+
+  // Room for `count` nodes.
+  void Expect(std::size_t count) { scene_.nodes.reserve(count); }
 
   // The scene read from `text`, or the first problem as an InputError.
   SceneDescription Finish(const std::string& text) {
@@ -627,6 +631,11 @@ TextPosition PositionOf(const std::string& text, std::size_t offset) {
 
 SceneDescription ParseScene(const std::string& text, const std::string& source) {
   SceneReader reader(source);
+  // Every node is an object, so the text's opening braces bound the count
+  // of nodes. Room for that many is taken at once, so that the nodes are
+  // not moved, and their memory not touched anew, each time the list
+  // outgrows its room; room never used is never touched.
+  reader.Expect(static_cast<std::size_t>(std::count(text.begin(), text.end(), '{')));
   Json::sax_parse(text, &reader);
   return reader.Finish(text);
 }
