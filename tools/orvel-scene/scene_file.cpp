@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -261,8 +263,16 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     return false;
   }
 
-  // Room for `count` nodes.
-  void Expect(std::size_t count) { scene_.nodes.reserve(count); }
+  // Room for `count` nodes. Only a hint: text that is not a scene can hold
+  // far more braces than any scene has nodes, and then the list grows as
+  // it goes, as far as the text turns out to need.
+  void Expect(std::size_t count) {
+    try {
+      scene_.nodes.reserve(count);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+  }
 
   // The scene read from `text`, or the first problem as an InputError.
   SceneDescription Finish(const std::string& text) {
