@@ -1,5 +1,7 @@
 #include "tools/orvel-scene/node_names.h"
 
+#include "tools/orvel-scene/list_room.h"
+
 namespace orvel::scene_tool {
 
 std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
@@ -30,15 +32,15 @@ std::optional<uint32_t> NameTable::Find(const std::string& name) const {
 }
 
 void NameTable::Reserve(std::size_t count) {
-  names_.reserve(count);
-  nodes_.reserve(count);
+  MakeRoom(names_, count);
+  MakeRoom(nodes_, count);
   index_.Reserve(count);
 }
 
 void SceneNames::Update(const host::Scene& scene) {
   const auto& nodes = scene.nodes();
-  names_.reserve(nodes.size());
-  nodes_.reserve(nodes.size());
+  MakeRoom(names_, nodes.size());
+  MakeRoom(nodes_, nodes.size());
   table_.Reserve(nodes.size());
   for (std::size_t id = names_.size(); id < nodes.size(); ++id) {
     host::TestNode& node = *nodes[id];

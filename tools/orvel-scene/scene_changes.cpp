@@ -42,7 +42,6 @@ void CompareTransform(const std::string& name, const NodeTransform& before, cons
 
 void SceneRecord::Catch(const host::Scene& scene) {
   const auto& nodes = scene.nodes();
-  values_.reserve(nodes.size());
   for (std::size_t id = values_.size(); id < nodes.size(); ++id) values_.push_back(Of(*nodes[id]));
 }
 
