@@ -2,6 +2,7 @@
 // the embedded sample. Everything the user gives is checked before the first
 // step runs; see command_line.cpp for the usage.
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -68,12 +69,41 @@ std::vector<std::string> HostFaults(const host::Scene& scene, const host::TestHo
   return faults;
 }
 
+// Everything of a run that grows with the scene.
+struct SceneState {
+  SceneDescription description;
+  host::Scene scene;
+  SceneNames names;
+  SceneRecord record;
+  RunSummary run;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEL_SCENE_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEL_SCENE_LEAKS_CHECKED 1
+#endif
+#endif
+
+// A scene of millions of nodes takes longer to free one allocation at a
+// time than to build, and the system takes a process's memory back whole
+// when it ends: a run that is done lets go of its scene without freeing it.
+// Under AddressSanitizer it is freed, so that the leak check there still
+// accounts for every allocation the tool makes.
+void LetGo([[maybe_unused]] std::unique_ptr<SceneState> state) {
+#if !defined(ORVEL_SCENE_LEAKS_CHECKED)
+  static_cast<void>(state.release());
+#endif
+}
+
 int Run(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.help) return WriteStandardOutput(kUsage) ? 1 : 0;
   if (line.version) return WriteStandardOutput(kVersion) ? 1 : 0;
-  const SceneDescription description =
-      line.sceneFile ? ReadSceneFile(*line.sceneFile) : ParseScene(kSampleScene, kSampleSceneName);
+  auto state = std::make_unique<SceneState>();
+  state->description = line.sceneFile ? ReadSceneFile(*line.sceneFile) : ParseScene(kSampleScene, kSampleSceneName);
+  const SceneDescription& description = state->description;
   const std::vector<Step> steps = ReadSteps(line, description);
 
   host::TestHostServices services;
@@ -90,13 +120,13 @@ int Run(int argc, const char* const* argv) {
   }
 
   // Nothing has run yet; from here on, the host plays its part.
-  host::Scene scene;
+  host::Scene& scene = state->scene;
   BuildScene(description, scene);
-  SceneNames names;
+  SceneNames& names = state->names;
   names.Update(scene);
-  SceneRecord record;
+  SceneRecord& record = state->record;
   record.Catch(scene);
-  RunSummary run;
+  RunSummary& run = state->run;
   run.source = description.source;
   run.names = &names;
   run.hostScene = &scene;
@@ -135,7 +165,9 @@ int Run(int argc, const char* const* argv) {
   }
   for (const std::string& fault : run.faults) std::cerr << "orvel-scene: host fault: " << Printable(fault) << "\n";
   for (const std::string& failure : failures) std::cerr << "orvel-scene: " << failure << "\n";
-  return run.faults.empty() && failures.empty() ? 0 : 1;
+  const int status = run.faults.empty() && failures.empty() ? 0 : 1;
+  LetGo(std::move(state));
+  return status;
 }
 
 }  // namespace

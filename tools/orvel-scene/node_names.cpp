@@ -1,5 +1,7 @@
 #include "tools/orvel-scene/node_names.h"
 
+#include "tools/orvel-scene/list_room.h"
+
 namespace orvel::scene_tool {
 
 std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
@@ -15,16 +17,30 @@ std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
   }
 }
 
+bool NameTable::Take(const std::string& name, uint32_t node) {
+  const auto position = static_cast<uint32_t>(names_.size());
+  if (index_.Insert(name, position, NameAt()) != NameIndex::kNone) return false;
+  names_.push_back(name);
+  nodes_.push_back(node);
+  return true;
+}
+
 std::optional<uint32_t> NameTable::Find(const std::string& name) const {
-  const auto found = ids_.find(name);
-  if (found == ids_.end()) return std::nullopt;
-  return found->second;
+  const uint32_t found = index_.Find(name, NameAt());
+  if (found == NameIndex::kNone) return std::nullopt;
+  return nodes_[found];
+}
+
+void NameTable::Reserve(std::size_t count) {
+  MakeRoom(names_, count);
+  MakeRoom(nodes_, count);
+  index_.Reserve(count);
 }
 
 void SceneNames::Update(const host::Scene& scene) {
   const auto& nodes = scene.nodes();
-  names_.reserve(nodes.size());
-  nodes_.reserve(nodes.size());
+  MakeRoom(names_, nodes.size());
+  MakeRoom(nodes_, nodes.size());
   table_.Reserve(nodes.size());
   for (std::size_t id = names_.size(); id < nodes.size(); ++id) {
     host::TestNode& node = *nodes[id];

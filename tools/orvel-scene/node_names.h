@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/scene.h"
+#include "tools/orvel-scene/name_index.h"
 
 namespace orvel::scene_tool {
 
@@ -23,14 +24,20 @@ namespace orvel::scene_tool {
 class NameTable {
  public:
   // False when the name is taken already.
-  bool Take(const std::string& name, uint32_t node) { return ids_.emplace(name, node).second; }
+  bool Take(const std::string& name, uint32_t node);
   // The name of a new copy of `source`, taken for `node`.
   std::string TakeCopyName(const std::string& source, uint32_t node);
   std::optional<uint32_t> Find(const std::string& name) const;
-  void Reserve(std::size_t count) { ids_.reserve(count); }
+  void Reserve(std::size_t count);
 
  private:
-  std::unordered_map<std::string, uint32_t> ids_;
+  auto NameAt() const {
+    return [this](uint32_t at) -> const std::string& { return names_[at]; };
+  }
+
+  std::vector<std::string> names_;  // in the order taken
+  std::vector<uint32_t> nodes_;     // the node that took each
+  NameIndex index_;                 // name -> position in names_
   // For each primed name, the suffix to try next, so that many copies of
   // one node cost no more than one each.
   std::unordered_map<std::string, uint64_t> next_;

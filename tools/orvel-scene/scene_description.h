@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "frame/host_interfaces.h"
+#include "tools/orvel-scene/name_index.h"
 
 namespace orvel::scene_tool {
 
@@ -44,8 +46,10 @@ struct SceneDescription {
   std::string source;
   std::vector<NodeDescription> nodes;  // in the order of the file
   std::vector<StepText> steps;
-  std::unordered_map<std::string, std::size_t> index;  // name -> position in nodes
+  NameIndex index;  // name -> position in nodes
 
+  // The position in nodes of the node named `name`, or NameIndex::kNone.
+  uint32_t IndexOf(std::string_view name) const;
   const NodeDescription* Find(const std::string& name) const;
   // Nodes that are nobody's child, in the order of the file.
   std::vector<const NodeDescription*> TopLevel() const;

@@ -108,9 +108,15 @@ std::optional<std::string> UnknownCodeWarning(const Step& step) {
   if (std::find(begin, end, *step.option) != end) return std::nullopt;
   std::string known;
   for (const OptionCode* code = begin; code != end; ++code) known += (known.empty() ? "" : ", ") + OptionText(*code);
-  return "\"" + OptionText(*step.option) + "\" is not one of " + host::Facts(step.module).className + "'s codes (" + known +
-         "); it runs as given, and " +
-         (isPinmark ? "changes no node" : "makes a copy that is not mirrored");
+  // Appended piece by piece: GCC 12 misreads a literal + string&& here as an
+  // overlapping copy (-Wrestrict).
+  std::string warning = "\"";
+  warning += OptionText(*step.option);
+  warning += "\" is not one of ";
+  warning += host::Facts(step.module).className;
+  warning += "'s codes (" + known + "); it runs as given, and ";
+  warning += isPinmark ? "changes no node" : "makes a copy that is not mirrored";
+  return warning;
 }
 
 std::vector<Step> ParseCommandLineSteps(const std::vector<std::string>& arguments) {

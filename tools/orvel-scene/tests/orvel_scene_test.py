@@ -234,6 +234,26 @@ BAD_INPUT = [
     ("a step that names a copy before it is made", {}, ["pinmark", "HMEM", "arm'", "twinflip", "SXAY", "arm"],
      ['command line: step 1 ("pinmark HMEM arm\'"): no node is named "arm\'"', "nor made by an earlier step"]),
     ("a control character in a name", {}, ["pinmark", "HMEM", "la\x01mp"], ['no node is named "la\\x01mp"']),
+    # Of several problems the message tells the same one whatever the order
+    # of the fields in the file: malformed JSON anywhere, then a key given
+    # twice, then the first field at fault (top-level and node fields by
+    # name, nodes in the order of the file, a count before its elements),
+    # then the names the nodes refer to.
+    ("several faults: fields by name", {"s.json": '{"nodes": {"a": {"transform": {"t": [1, "x", 3], "m": [1]}}}}'},
+     ["s.json"], ["s.json: nodes.a.transform.m: expected 9 numbers, found 1\n"]),
+    ("several faults: the count first", {"s.json": '{"nodes": {"a": {"pivot": ["x", 2]}}}'}, ["s.json"],
+     ["s.json: nodes.a.pivot: expected 3 numbers, found 2\n"]),
+    ("several faults: nodes in file order", {"s.json": '{"nodes": {"b": {"pivot": 1}, "a": {"box": 1}}}'}, ["s.json"],
+     ["s.json: nodes.b.pivot: expected an array of 3 numbers, found the number 1\n"]),
+    ("several faults: nodes before steps", {"s.json": '{"steps": [1], "nodes": {"a": {"pivot": null}}}'}, ["s.json"],
+     ["s.json: nodes.a.pivot: expected an array of 3 numbers, found null\n"]),
+    ("several faults: malformed JSON later in the file", {"s.json": '{"nodes": {"a": {"pivot": true}}, "steps": [1 2]}'},
+     ["s.json"], ["s.json:1:47: malformed JSON"]),
+    ("several faults: a key given twice later in the file",
+     {"s.json": '{"nodes": {"a": {"pivot": true}, "b": {"box": [], "box": []}}}'}, ["s.json"],
+     ['s.json: nodes.b: "box" is given twice\n']),
+    ("several faults: fields before names", {"s.json": '{"nodes": {"a": {"children": ["zz"]}, "b": {"pivot": null}}}'},
+     ["s.json"], ["s.json: nodes.b.pivot: expected an array of 3 numbers, found null\n"]),
 ]
 
 
