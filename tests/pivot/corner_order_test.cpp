@@ -99,7 +99,7 @@ class ListDraw {
   // Each value is one of kSpecial with the given odds, else ordinary.
   std::vector<Entry> Entries(double specialOdds) {
     odds_ = std::bernoulli_distribution(specialOdds);
-    std::vector<Entry> entries(std::uniform_int_distribution<int>(2, 8)(random_));
+    std::vector<Entry> entries(std::uniform_int_distribution<int>(2, 12)(random_));
     for (Entry& entry : entries) {
       entry.box = {Value(), Value(), Value(), Value(), Value(), Value()};
       for (float& m : entry.frame.m) m = Value();
