@@ -1,6 +1,5 @@
 // Execute, as the host runs it, and what the harness holds each run to.
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "fuzz/log_cursor.h"
 #include "fuzz/session.h"
 #include "fuzz/tree_size.h"
+#include "host/same_bits.h"
 #include "tests/common/copy_model.h"
 
 namespace orvel::fuzz {
@@ -42,7 +42,7 @@ bool Modest(const NodeTransform& t) {
   return Modest(t.t) && ModestScale(t.s);
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using host::SameBits;
 // Equal, or both NaN: a product with a NaN need not keep its payload.
 bool SameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 

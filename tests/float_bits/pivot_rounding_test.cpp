@@ -6,9 +6,9 @@
 // case is the same on all three axes, so each coordinate's rounding counts.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 
+#include "host/same_bits.h"
 #include "host/scene.h"
 #include "tests/float_bits/module_runs.h"
 
@@ -119,9 +119,7 @@ std::string Bits(const Vector3& v) {
   return HexFloats(values, 3);
 }
 
-bool SameBits(const Vector3& a, const Vector3& b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) && std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) && std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
-}
+using host::SameBits;
 
 TEST(PivotRounding, EveryNamedRoundingShowsInTheWrittenBits) {
   ModuleRuns runs;

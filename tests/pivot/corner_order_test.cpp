@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "frame/float_rounding.h"
+#include "host/same_bits.h"
 #include "tests/pivot/pinmark_session.h"
 
 namespace orvel::pivot_test {
@@ -149,7 +149,7 @@ std::string Describe(const std::vector<Entry>& entries) {
   return out.str();
 }
 
-bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+using host::SameBits;
 
 // The target's placement for a run expected to find the centre c: the
 // identity, but with each zero off the diagonal signed so that its product

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
+#include "host/same_bits.h"
 #include "tests/pivot/pinmark_session.h"
 
 namespace orvel::pivot_test {
@@ -53,7 +53,7 @@ struct RoundingCase {
 
 // Signed zeros are compared as bits: the comparisons that combine the boxes
 // are strict, and only the sign of a zero shows that they are.
-bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+using host::SameBits;
 
 // clang-format off
 const RoundingCase kCases[] = {

@@ -1,8 +1,8 @@
 #include "tools/orvel-scene/scene_changes.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "host/same_bits.h"
 #include "tools/orvel-scene/geometry.h"
 #include "tools/orvel-scene/tree_walk.h"
 
@@ -10,10 +10,7 @@ namespace orvel::scene_tool {
 
 namespace {
 
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using host::SameBits;
 
 FieldValue Numbers(FieldValue::Kind kind, const float* values, std::size_t count) {
   return {kind, std::vector<float>(values, values + count), {}};

@@ -1,11 +1,11 @@
 #include "tools/orvel-scene/scene_save.h"
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "host/same_bits.h"
 #include "tools/orvel-scene/float_text.h"
 #include "tools/orvel-scene/tree_walk.h"
 
@@ -13,10 +13,7 @@ namespace orvel::scene_tool {
 
 namespace {
 
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using host::SameBits;
 
 std::string Quoted(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
