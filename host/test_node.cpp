@@ -274,14 +274,14 @@ HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list
     case ListReport::kEntries:
       reported = static_cast<int32_t>(nodeList.size());
       *count = reported;
-      *list = nodeList.data();
+      *list = handedList_.HandOut(nodeList);
       break;
     case ListReport::kLeaveUnwritten:
       break;
     case ListReport::kNegativeCount:
       reported = -1;
       *count = reported;
-      *list = nodeList.data();
+      *list = handedList_.HandOut(nodeList);
       break;
   }
   scene_.log_.Add(Method::kGetNodeList, this, nullptr, reported);

@@ -11,6 +11,7 @@
 
 #include "frame/host_interfaces.h"
 #include "host/call_log.h"
+#include "host/fenced_list.h"
 
 namespace orvel::host {
 
@@ -155,6 +156,8 @@ class TestNode final : public SceneNode {
   HRESULT Answer(Method method, const Value& value, Value* out);
 
   Scene& scene_;
+  // What GetNodeList hands out: a copy of nodeList.
+  FencedList handedList_;
   uint32_t id_;
   std::string name_;
   TestNode* parent_ = nullptr;
