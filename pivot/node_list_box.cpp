@@ -12,9 +12,12 @@ namespace {
 // selections, which the compiler turns into minss/maxss on SSE (whose NaN
 // rule is exactly this) instead of branches that random boxes would
 // mispredict.
+float Lower(float bound, float value) { return value < bound ? value : bound; }
+float Higher(float bound, float value) { return value > bound ? value : bound; }
+
 void Widen(float& lo, float& hi, float value) {
-  lo = value < lo ? value : lo;
-  hi = value > hi ? value : hi;
+  lo = Lower(lo, value);
+  hi = Higher(hi, value);
 }
 
 // The sum in double cannot overflow where the float sum of two large bounds
@@ -22,8 +25,10 @@ void Widen(float& lo, float& hi, float value) {
 float Midpoint(float lo, float hi) { return RoundToFloat((static_cast<double>(lo) + hi) / 2.0f); }
 
 // The eight corners one at a time, in the host's corner order, which decides
-// which corner starts lo and hi and which of two equal zeros is kept.
-void EncloseCorners(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame, const Vector3& axisScale) {
+// which corner starts lo and hi and which of two equal zeros is kept. Kept
+// out of line: it runs only for the boxes MappedBoxBounds leaves to it, and
+// inlined, the compiler builds its corners for every entry.
+[[gnu::cold]] void EncloseCorners(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame, const Vector3& axisScale) {
   const Vector3 corners[8] = {
       {box.x0, box.y0, box.z0}, {box.x0, box.y1, box.z0}, {box.x0, box.y0, box.z1},
       {box.x1, box.y0, box.z0}, {box.x1, box.y1, box.z0}, {box.x1, box.y0, box.z1},
@@ -55,12 +60,14 @@ void EncloseEntryBox(NodeListBox& into, const BoundingBox& box, const NodeTransf
     return;
   }
   if (into.started) {
-    Widen(into.lo.x, into.hi.x, lo.x);
-    Widen(into.lo.y, into.hi.y, lo.y);
-    Widen(into.lo.z, into.hi.z, lo.z);
-    Widen(into.lo.x, into.hi.x, hi.x);
-    Widen(into.lo.y, into.hi.y, hi.y);
-    Widen(into.lo.z, into.hi.z, hi.z);
+    // lo is nowhere above hi, so only lo can lower a bound and only hi raise
+    // one.
+    into.lo.x = Lower(into.lo.x, lo.x);
+    into.lo.y = Lower(into.lo.y, lo.y);
+    into.lo.z = Lower(into.lo.z, lo.z);
+    into.hi.x = Higher(into.hi.x, hi.x);
+    into.hi.y = Higher(into.hi.y, hi.y);
+    into.hi.z = Higher(into.hi.z, hi.z);
   } else {
     into.lo = lo;
     into.hi = hi;

@@ -9,6 +9,20 @@ namespace orvel::pivot {
 namespace {
 
 constexpr int32_t kNodesAhead = 8;
+constexpr uintptr_t kCacheLine = 64;
+
+// The host's nodes lie wherever its memory put them, seldom on a cache line
+// of their own, so the head of a node, which the calls below read, often
+// spans two lines. Asked for a few entries early, both arrive while the
+// entries before are measured. A prefetch is only a hint: no address, null
+// included, can make it fault.
+// The second address is made as an integer, as a null node has no bytes
+// beyond it to point at.
+void PrefetchNodeHead(const IUnknown* node) {
+  const uintptr_t head = reinterpret_cast<uintptr_t>(node);
+  __builtin_prefetch(node);
+  __builtin_prefetch(reinterpret_cast<const void*>(head + kCacheLine));
+}
 
 // The entry's own node with one reference for us, or null when it gives none.
 SceneNode* QueryEntryNode(const NodeListEntry& entry) {
@@ -30,10 +44,7 @@ Vector3 ReadReferencePoint(SceneNode* node) {
   NodeListBox combined = {};
   bool otherSeen = false;
   for (int32_t i = 0; i < count; ++i) {
-    // The host's nodes lie wherever its memory put them. Asking now for the
-    // node a few entries on lets it arrive while this entry is measured; a
-    // prefetch is only a hint, and no address can make it fault.
-    if (i + kNodesAhead < count) __builtin_prefetch(list[i + kNodesAhead].node);
+    if (i + kNodesAhead < count) PrefetchNodeHead(list[i + kNodesAhead].node);
     SceneNode* listed = QueryEntryNode(list[i]);
     if (listed == nullptr) continue;
     NodeTransform frame = {};

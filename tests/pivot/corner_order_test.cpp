@@ -110,20 +110,31 @@ class ListDraw {
     return entries;
   }
 
-  // Every corner maps to a zero, so the sign each bound keeps reaches the
-  // centre: boxes of zeros, or frames so small that every corner underflows
-  // to a zero signed as its sum; translations are zeros.
+  // Some coordinates of every corner map to a zero, so the sign each of
+  // their bounds keeps reaches the centre, while the others need not: rows
+  // of signed zeros with zero translations; or all three at once, through
+  // boxes of zeros or through frames so small that every corner underflows
+  // to a zero signed as its sum.
   std::vector<Entry> ZeroEntries() {
-    const bool underflow = std::bernoulli_distribution(0.5)(random_);
+    const int kind = std::uniform_int_distribution<int>(0, 2)(random_);
+    // Which coordinates the rows of zeros make zero, one bit each.
+    const int rows = std::uniform_int_distribution<int>(1, 7)(random_);
     std::vector<Entry> entries = Entries(0.0);
     for (Entry& entry : entries) {
-      if (underflow) {
+      if (kind == 0) {
         for (float& m : entry.frame.m) m *= 0x1p-100f;
         entry.frame.s *= 0x1p-100f;
-      } else {
+      } else if (kind == 1) {
         entry.box = {Zero(), Zero(), Zero(), Zero(), Zero(), Zero()};
       }
-      entry.frame.t = {Zero(), Zero(), Zero()};
+      float* t = &entry.frame.t.x;
+      for (int i = 0; i < 3; ++i) {
+        const bool zeroRow = kind == 2 && (rows & (1 << i)) != 0;
+        if (zeroRow) {
+          for (int j = 0; j < 3; ++j) entry.frame.m[3 * i + j] = Zero();
+        }
+        if (kind != 2 || zeroRow) t[i] = Zero();
+      }
     }
     return entries;
   }
