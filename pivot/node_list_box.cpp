@@ -28,7 +28,8 @@ float Midpoint(float lo, float hi) { return RoundToFloat((static_cast<double>(lo
 // which corner starts lo and hi and which of two equal zeros is kept. Kept
 // out of line: it runs only for the boxes MappedBoxBounds leaves to it, and
 // inlined, the compiler builds its corners for every entry.
-[[gnu::cold]] void EncloseCorners(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame, const Vector3& axisScale) {
+[[gnu::cold]] void EncloseCorners(NodeListBox& into, const BoundingBox& box, const NodeTransform& frame,
+                                  const Vector3& axisScale) {
   const Vector3 corners[8] = {
       {box.x0, box.y0, box.z0}, {box.x0, box.y1, box.z0}, {box.x0, box.y0, box.z1},
       {box.x1, box.y0, box.z0}, {box.x1, box.y1, box.z0}, {box.x1, box.y0, box.z1},

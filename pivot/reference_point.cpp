@@ -15,9 +15,8 @@ constexpr uintptr_t kCacheLine = 64;
 // of their own, so the head of a node, which the calls below read, often
 // spans two lines. Asked for a few entries early, both arrive while the
 // entries before are measured. A prefetch is only a hint: no address, null
-// included, can make it fault.
-// The second address is made as an integer, as a null node has no bytes
-// beyond it to point at.
+// included, can make it fault. The second address is made as an integer, as
+// a null node has no bytes beyond it to point at.
 void PrefetchNodeHead(const IUnknown* node) {
   const uintptr_t head = reinterpret_cast<uintptr_t>(node);
   __builtin_prefetch(node);
