@@ -1,15 +1,8 @@
 #include "host/fenced_list.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVEL_FENCE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVEL_FENCE_ASAN 1
-#endif
+#include "host/address_sanitizer.h"
 
-#if defined(ORVEL_FENCE_ASAN)
+#if defined(ORVEL_ADDRESS_SANITIZER)
 // The sanitizer runtime's own; not every compiler ships its header.
 extern "C" void __asan_poison_memory_region(void const volatile* address, std::size_t size);
 extern "C" void __asan_unpoison_memory_region(void const volatile* address, std::size_t size);
@@ -20,7 +13,7 @@ namespace orvel::host {
 namespace {
 
 void Fence(const NodeListEntry* first, std::size_t count) {
-#if defined(ORVEL_FENCE_ASAN)
+#if defined(ORVEL_ADDRESS_SANITIZER)
   __asan_poison_memory_region(first, count * sizeof(NodeListEntry));
 #else
   static_cast<void>(first);
@@ -41,7 +34,7 @@ NodeListEntry* FencedList::HandOut(const std::vector<NodeListEntry>& entries) {
 }
 
 void FencedList::Unfence() {
-#if defined(ORVEL_FENCE_ASAN)
+#if defined(ORVEL_ADDRESS_SANITIZER)
   if (!entries_.empty()) __asan_unpoison_memory_region(entries_.data(), entries_.size() * sizeof(NodeListEntry));
 #endif
 }

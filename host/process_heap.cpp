@@ -1,15 +1,8 @@
 #include "host/process_heap.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVEL_HOST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVEL_HOST_ASAN 1
-#endif
+#include "host/address_sanitizer.h"
 
-#if defined(ORVEL_HOST_ASAN)
+#if defined(ORVEL_ADDRESS_SANITIZER)
 // The sanitizer runtime's own count; not every compiler ships its header.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
@@ -21,7 +14,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace orvel::host {
 
 std::optional<std::size_t> ProcessHeapBytesInUse() {
-#if defined(ORVEL_HOST_ASAN)
+#if defined(ORVEL_ADDRESS_SANITIZER)
   // The sanitizer's allocator replaces the C library's.
   return __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "host/address_sanitizer.h"
 #include "host/module_library.h"
 #include "host/scene.h"
 #include "host/test_host_services.h"
@@ -78,21 +79,13 @@ struct SceneState {
   RunSummary run;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVEL_SCENE_LEAKS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVEL_SCENE_LEAKS_CHECKED 1
-#endif
-#endif
-
 // A scene of millions of nodes takes longer to free one allocation at a
 // time than to build, and the system takes a process's memory back whole
 // when it ends: a run that is done lets go of its scene without freeing it.
 // Under AddressSanitizer it is freed, so that the leak check there still
 // accounts for every allocation the tool makes.
 void LetGo([[maybe_unused]] std::unique_ptr<SceneState> state) {
-#if !defined(ORVEL_SCENE_LEAKS_CHECKED)
+#if !defined(ORVEL_ADDRESS_SANITIZER)
   static_cast<void>(state.release());
 #endif
 }
