@@ -54,10 +54,38 @@ function(orvel_module_version_resource target description)
   target_sources(${target} PRIVATE "${rc}")
 endfunction()
 
-# Two builds of the same sources give the same bytes: no link time in the PE
-# header, and the source and build folders in the debug information named
-# the same wherever the tree lies (the build folder, inside the source tree,
-# is mapped last so that its own name wins). With link-time optimisation the
+# The time stamp of the modules' PE headers: not the time of the build, so
+# that two builds of the same sources agree, but that of the sources
+# themselves, SOURCE_DATE_EPOCH when it is set and otherwise the time of the
+# latest commit. A real time, as a stamp of 0 reads as a damaged header to
+# those who check PE files. A commit or checkout configures the tree again.
+function(orvel_source_date_epoch out)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(${out} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
+    OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result ERROR_QUIET)
+  execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" rev-parse --path-format=absolute --git-path logs/HEAD
+    OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT result EQUAL 0 OR NOT stamp MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "The modules' time stamp is that of the sources: set SOURCE_DATE_EPOCH, or build from "
+      "a git checkout")
+  endif()
+  if(EXISTS "${head_log}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${head_log}")
+  endif()
+  set(${out} "${stamp}" PARENT_SCOPE)
+endfunction()
+if(WIN32)
+  orvel_source_date_epoch(ORVEL_SOURCE_DATE_EPOCH)
+endif()
+
+# Two builds of the same sources give the same bytes: the link leaves the PE
+# header's time stamp at 0 (and the build ID is a digest of that) before
+# objcopy writes the sources' time, and the source and build folders in the
+# debug information are named the same wherever the tree lies (the build
+# folder, inside the source tree, is mapped last so that its own name wins). With link-time optimisation the
 # debug information is written at link time, so the link gets the maps too.
 function(orvel_module_reproducible target)
   set(maps
@@ -68,19 +96,22 @@ function(orvel_module_reproducible target)
 endfunction()
 
 # The module keeps its code, without symbols or debug information; those go
-# to <module>.debug beside it, which the module names (with the CRC of its
-# contents) in a .gnu_debuglink section, where a debugger looks for it.
+# to <module>.debug beside it. The link gives the module a build ID (a
+# .buildid section and a CodeView entry in its debug directory), a digest of
+# its contents that the .debug file carries too, by which a debugger finds
+# and checks the debug information. A GNU debug link would do the same but
+# needs a section name longer than the eight bytes the image format holds.
 function(orvel_module_split_debug target)
   if(NOT CMAKE_OBJCOPY)
     message(FATAL_ERROR "No objcopy for ${CMAKE_CXX_COMPILER}: cannot split the debug information of ${target}")
   endif()
+  target_link_options(${target} PRIVATE -Wl,--build-id)
   set(file $<TARGET_FILE_NAME:${target}>)
-  # objcopy writes the time of its run into a PE header unless told a time:
-  # 0, as the linker leaves it.
-  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
+  # objcopy writes a time into the PE headers of both files: the sources'.
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${objcopy} --only-keep-debug ${file} ${file}.debug
-    COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${file}.debug ${file}
+    COMMAND ${objcopy} --strip-all ${file}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     COMMENT "Moving the debug information of ${target} to ${target}${ORVEL_MODULE_SUFFIX}.debug"
     VERBATIM)
