@@ -17,10 +17,15 @@ if(ORVEL_RDX_DIR)
 endif()
 
 # Where the Windows test programs run them: the check that anyone who builds
-# the same sources gets the same files.
+# the same sources gets the same files, and what two PE readers of others'
+# making find in them.
 if(ORVEL_RDX_DIR AND WIN32)
   add_test(NAME shipped_modules_reproducible
     COMMAND bash "${PROJECT_SOURCE_DIR}/tools/check_deliverables/check_reproducible.sh"
       "${PROJECT_SOURCE_DIR}" "${ORVEL_RDX_DIR}" "${CMAKE_BINARY_DIR}/reproducible")
   set_tests_properties(shipped_modules_reproducible PROPERTIES LABELS deliverables TIMEOUT 1200)
+  add_test(NAME shipped_modules_pe_readers
+    COMMAND "${PROJECT_SOURCE_DIR}/tools/check_deliverables/check_pe_readers.py"
+      "${ORVEL_SHIPPED_PINMARK}" "${ORVEL_SHIPPED_TWINFLIP}")
+  set_tests_properties(shipped_modules_pe_readers PROPERTIES LABELS deliverables)
 endif()

@@ -94,4 +94,11 @@ function(orvel_add_suite name)
       ENVIRONMENT "ORVEL_PINMARK_MODULE=${ORVEL_SHIPPED_PINMARK}" "ORVEL_TWINFLIP_MODULE=${ORVEL_SHIPPED_TWINFLIP}"
       COMMAND ${name})
   endif()
+  # The 32-bit Windows build runs every suite a second time with the shipped
+  # modules' preferred address ranges taken, so that the Windows loader has
+  # to place them elsewhere and apply their base relocations.
+  if(WIN32 AND ORVEL_X86_32 AND TARGET orvel_shipped_modules)
+    orvel_add_program_test(${name}_away_from_base GTEST LABELS suite away_from_base
+      ENVIRONMENT ORVEL_LOAD_AWAY_FROM_BASE=1 COMMAND ${name})
+  endif()
 endfunction()

@@ -4,7 +4,8 @@
 # Writes RELEASE_DIR/orvel-modules-VERSION-win32.zip: one folder of the same
 # name holding the modules, their .debug files, INSTALL.txt and SHA256SUMS.
 # INSTALL.txt states the oldest Windows version as the modules' PE headers
-# declare it, so that it cannot say otherwise.
+# declare it, so that it cannot say otherwise, and each module's build ID as
+# its CodeView entry holds it.
 set(name "orvel-modules-${VERSION}-win32")
 set(stage "${RELEASE_DIR}/${name}")
 file(REMOVE_RECURSE "${stage}")
@@ -32,6 +33,15 @@ foreach(module "${PINMARK}" "${TWINFLIP}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} cannot read ${module}")
   endif()
+  string(REGEX MATCH "format RSDS signature ([0-9a-f]+) age" _ "${headers}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "${module} has no build ID")
+  endif()
+  get_filename_component(stem "${module}" NAME_WE)
+  string(TOUPPER "${stem}" stem)
+  set(${stem}_BUILD_ID "${CMAKE_MATCH_1}")
+  string(SUBSTRING "${CMAKE_MATCH_1}" 0 2 ${stem}_ID_FOLDER)
+  string(SUBSTRING "${CMAKE_MATCH_1}" 2 -1 ${stem}_ID_FILE)
   foreach(field OSystem Subsystem)
     string(REGEX MATCH "Major${field}Version[ \t]+([0-9]+)" _ "${headers}")
     set(major ${CMAKE_MATCH_1})

@@ -1,6 +1,10 @@
 #include "host/module_library.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <set>
+
+#include "host/image_range.h"
 
 #if defined(ORVEL_HOST_PELOADER)
 #include "peloader/image.h"
@@ -17,23 +21,65 @@ namespace orvel::host {
 namespace {
 
 #if defined(_WIN32)
-void* LoadNative(const std::string& path, std::string* error) {
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// Whether `path` is loaded for the first time in this process, where its
+// placement is worth a line in the log.
+bool FirstPlacementOf(const std::string& path) {
+  static std::set<std::string> placed;
+  return placed.insert(path).second;
+}
+
+// Away from its base, the module's preferred range is taken first, and held
+// in `taken` until the module is unloaded. The reservation fails where the
+// range is taken already (by an earlier load of the same module, which the
+// loader then hands out again); the module cannot land there either way.
+void* LoadNative(const std::string& path, std::string* error, void** taken) {
+  ImageRange range;
+  const bool away = LoadAwayFromBase();
+  if (away) {
+    if (!ReadImageRange(path, &range, error)) return nullptr;
+    *taken = VirtualAlloc(reinterpret_cast<void*>(static_cast<uintptr_t>(range.base)), range.size, MEM_RESERVE,
+                          PAGE_NOACCESS);
+  }
   HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) *error = path + ": cannot be loaded (Windows error " + std::to_string(GetLastError()) + ")";
+  const uint64_t placed = reinterpret_cast<uintptr_t>(module);
+  if (module == nullptr) {
+    *error = path + ": cannot be loaded (Windows error " + std::to_string(GetLastError()) + ")";
+  } else if (away && placed == range.base) {
+    *error = path + ": loaded at its preferred base " + Hex(range.base) + ", which this run had taken";
+    FreeLibrary(module);
+    module = nullptr;
+  } else if (away && FirstPlacementOf(path)) {
+    std::fprintf(stderr, "%s: preferred base %s taken, loaded at %s\n", path.c_str(), Hex(range.base).c_str(),
+                 Hex(placed).c_str());
+  }
+  if (module == nullptr && *taken != nullptr) {
+    VirtualFree(*taken, 0, MEM_RELEASE);
+    *taken = nullptr;
+  }
   return reinterpret_cast<void*>(module);
 }
 void* FindNative(void* handle, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
-void UnloadNative(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void UnloadNative(void* handle, void* taken) {
+  FreeLibrary(static_cast<HMODULE>(handle));
+  if (taken != nullptr) VirtualFree(taken, 0, MEM_RELEASE);
+}
 #else
-void* LoadNative(const std::string& path, std::string* error) {
+// ELF modules have no preferred base to keep them from.
+void* LoadNative(const std::string& path, std::string* error, void** /*taken*/) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) *error = dlerror();
   return handle;
 }
 void* FindNative(void* handle, const char* name) { return dlsym(handle, name); }
-void UnloadNative(void* handle) { dlclose(handle); }
+void UnloadNative(void* handle, void* /*taken*/) { dlclose(handle); }
 #endif
 
 std::string ModulePath(const char* variable, const char* file) {
@@ -59,15 +105,13 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::string& path, std:
 #if defined(ORVEL_HOST_PELOADER)
   if (peloader::HasDosSignature(path)) return OpenPeImage(path, error);
 #endif
-  void* handle = LoadNative(path, error);
-  if (handle == nullptr) return nullptr;
-
   std::unique_ptr<ModuleLibrary> library(new ModuleLibrary());
+  library->handle_ = LoadNative(path, error, &library->taken_range_);
+  if (library->handle_ == nullptr) return nullptr;
   library->path_ = path;
-  library->handle_ = handle;
-  library->initRDCom_ = reinterpret_cast<DllInitRDComFn>(FindNative(handle, "DllInitRDCom"));
-  library->getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(FindNative(handle, "DllGetClassObject"));
-  library->canUnloadNow_ = reinterpret_cast<DllCanUnloadNowFn>(FindNative(handle, "DllCanUnloadNow"));
+  library->initRDCom_ = reinterpret_cast<DllInitRDComFn>(FindNative(library->handle_, "DllInitRDCom"));
+  library->getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(FindNative(library->handle_, "DllGetClassObject"));
+  library->canUnloadNow_ = reinterpret_cast<DllCanUnloadNowFn>(FindNative(library->handle_, "DllCanUnloadNow"));
   const char* missing = library->initRDCom_ == nullptr        ? "DllInitRDCom"
                         : library->getClassObject_ == nullptr ? "DllGetClassObject"
                         : library->canUnloadNow_ == nullptr   ? "DllCanUnloadNow"
@@ -107,7 +151,7 @@ ModuleLibrary::~ModuleLibrary() {
     return;
   }
 #endif
-  if (handle_ != nullptr) UnloadNative(handle_);
+  if (handle_ != nullptr) UnloadNative(handle_, taken_range_);
 }
 
 std::string PinmarkModulePath() { return ModulePath("ORVEL_PINMARK_MODULE", "OrvelPinmark"); }

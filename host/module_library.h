@@ -40,6 +40,9 @@ class ModuleLibrary {
   std::string path_;
   void* handle_ = nullptr;
   bool peImage_ = false;  // handle_ is a peloader::Image, not a platform handle
+  // The module's preferred address range, held while it is loaded in a run
+  // that loads modules away from their base (host/image_range.h).
+  void* taken_range_ = nullptr;
   DllInitRDComFn initRDCom_ = nullptr;
   DllGetClassObjectFn getClassObject_ = nullptr;
   DllCanUnloadNowFn canUnloadNow_ = nullptr;

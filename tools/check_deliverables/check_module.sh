@@ -5,7 +5,9 @@
 # the machine type, the exported names it looks up, and the libraries the
 # loader must find beside the module. The host looks the three entry points up
 # by their plain names, and it ships no compiler runtime, so a decorated name
-# or a dependency on a compiler's DLL makes the module unloadable for it.
+# or a dependency on a compiler's DLL makes the module unloadable for it. A
+# Windows module holds nothing but its own code: it imports nothing, has no
+# thread-local data, and no section beyond those its build makes.
 #
 #   --format FORMAT   the file format objdump must report: pei-i386 (the
 #                     deliverables), pei-x86-64, elf64-x86-64 or elf32-i386
@@ -15,7 +17,7 @@
 #   --nm TOOL         nm of the module's target, for ELF (default: nm)
 #   --x87-only        the module runs on CPUs without MMX, SSE or SSE2 (the
 #                     Pentium Pro and Pentium II class): its disassembly,
-#                     start-up code and compiler runtime included, must hold
+#                     every routine the compiler calls included, must hold
 #                     no instruction of those extensions
 #
 # Prints one line per problem, and exits 1 if there is any.
@@ -82,15 +84,16 @@ check_exports() {
   done
 }
 
-# Windows DLLs every Windows installation has; the modules must need no other.
-is_windows_system_dll() {
-  local dll=${1,,}
-  case $dll in
-    kernel32.dll | msvcrt.dll | ntdll.dll | user32.dll | advapi32.dll | ole32.dll | \
-      oleaut32.dll | shell32.dll | ucrtbase.dll | api-ms-win-*.dll) return 0 ;;
-  esac
-  return 1
-}
+# The sections a Windows module's build makes: code, data, the build ID and
+# its debug directory, exports, the version resource and base relocations;
+# on x86-64 also the unwind tables that Windows requires there.
+readonly pe_sections=(.text .data .rdata .buildid .bss .edata .rsrc .reloc)
+readonly pe64_unwind_sections=(.pdata .xdata)
+
+# Data directories that stay empty in a module: every way of importing from
+# another DLL, and thread-local data with its callbacks, all of which only
+# a C runtime brings.
+readonly empty_pe_directories=(1 9 b c d)
 
 check_pe() {
   local dump=$1
@@ -110,13 +113,28 @@ check_pe() {
   local dll
   while read -r dll; do
     [[ -z $dll ]] && continue
-    case ${dll,,} in
-      libgcc* | libstdc++* | libwinpthread*)
-        fail "imports compiler runtime '$dll'; link it statically" ;;
-      *)
-        is_windows_system_dll "$dll" || fail "imports '$dll', which is not a Windows system DLL" ;;
-    esac
+    fail "imports from '$dll'; a module imports nothing"
   done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
+
+  local entry rva size name
+  while read -r entry rva size name; do
+    [[ " ${empty_pe_directories[*]} " == *" $entry "* ]] || continue
+    ((16#$rva == 0 && 16#$size == 0)) && continue
+    fail "data directory $entry (${name%% [[]*}) is not empty; a module imports nothing and has no TLS"
+  done < <(sed -nE 's/^Entry ([0-9a-f]) ([0-9a-f]+) ([0-9a-f]+) (.*)$/\1 \2 \3 \4/p' <<<"$dump")
+
+  local -a allowed=("${pe_sections[@]}")
+  [[ $format == pei-x86-64 ]] && allowed+=("${pe64_unwind_sections[@]}")
+  local headers section
+  if ! headers=$("$objdump" -h "$module" 2>&1); then
+    fail "$objdump cannot read its section headers: $headers"
+    return
+  fi
+  # Section lines are "  index name size vma lma offset alignment".
+  while read -r section; do
+    [[ " ${allowed[*]} " == *" $section "* ]] ||
+      fail "holds section '$section'; a module holds only ${allowed[*]}"
+  done < <(awk '$1 ~ /^[0-9]+$/ && NF >= 7 { print $2 }' <<<"$headers")
 }
 
 check_elf() {

@@ -7,8 +7,8 @@
 # byte: each .rdx file and its .debug file. A release can then be rebuilt
 # from its sources by anyone, anywhere, and checked against the archive.
 #
-# Also checks the debug link of each shipped .rdx: the name of its .debug
-# file and the CRC-32 of that file's contents, by which a debugger accepts it.
+# Also checks that each shipped .rdx and its .debug file carry the same
+# build ID, by which a debugger finds the one for the other and accepts it.
 #
 # Prints one line per problem, and exits 1 if there is any.
 set -euo pipefail
@@ -21,7 +21,7 @@ source_dir=$1
 shipped_dir=$2
 scratch=$3
 readonly modules=(OrvelPinmark.rdx OrvelTwinflip.rdx)
-objcopy=i686-w64-mingw32-objcopy
+objdump=i686-w64-mingw32-objdump
 
 failures=0
 fail() {
@@ -29,28 +29,21 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The build ID in a module's CodeView entry, as objdump shows it.
+build_id() {
+  "$objdump" -p "$1" 2>/dev/null | sed -nE 's/.*\(format RSDS signature ([0-9a-f]+) age .*/\1/p' | head -n1
+}
+
 for module in "${modules[@]}"; do
   rdx=$shipped_dir/$module
   [[ -f $rdx && -f $rdx.debug ]] || { fail "$rdx or its .debug file is missing"; continue; }
-  link=$(mktemp)
-  copy=$(mktemp)
-  if ! "$objcopy" --dump-section ".gnu_debuglink=$link" "$rdx" "$copy" 2>/dev/null; then
-    fail "$module has no .gnu_debuglink section"
-    rm -f "$link" "$copy"
-    continue
+  id=$(build_id "$rdx")
+  debug_id=$(build_id "$rdx.debug")
+  if [[ -z $id ]]; then
+    fail "$module has no build ID"
+  elif [[ $id != "$debug_id" ]]; then
+    fail "$module has build ID $id, its .debug file ${debug_id:-none}"
   fi
-  rm -f "$copy"
-  # The file name, zero-padded to four bytes, then the CRC-32, little-endian.
-  read -r named crc < <(python3 - "$link" <<'PYTHON'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-print(data[:data.index(b"\0")].decode(), "%08x" % struct.unpack_from("<I", data, len(data) - 4)[0])
-PYTHON
-)
-  rm -f "$link"
-  actual=$(python3 -c 'import sys, zlib; print("%08x" % zlib.crc32(open(sys.argv[1], "rb").read()))' "$rdx.debug")
-  [[ $named == "$module.debug" ]] || fail "$module links to '$named', not $module.debug"
-  [[ $crc == "$actual" ]] || fail "$module links to a .debug file with CRC $crc; $module.debug has $actual"
 done
 
 # Two trees at different depths, so that no path of either can hide in the

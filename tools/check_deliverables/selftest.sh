@@ -48,14 +48,25 @@ expect fail pe-no-exports pei-i386 "\
 missing export 'DllInitRDCom'
 missing export 'DllGetClassObject'
 missing export 'DllCanUnloadNow'"
-expect fail pe-foreign-imports pei-i386 "\
-imports compiler runtime 'libgcc_s_dw2-1.dll'
-imports compiler runtime 'libstdc++-6.dll'
-imports compiler runtime 'libwinpthread-1.dll'
-imports 'zlib1.dll', which is not a Windows system DLL"
+# A module built with a C runtime, as the modules once were: everything the
+# runtime brings is named.
+expect fail pe-runtime pei-i386 "\
+imports from 'KERNEL32.dll'; a module imports nothing
+imports from 'msvcrt.dll'; a module imports nothing
+data directory 1 (Import Directory) is not empty; a module imports nothing and has no TLS
+data directory 9 (Thread Storage Directory) is not empty
+data directory c (Import Address Table Directory) is not empty
+holds section '/4'; a module holds only .text .data .rdata .buildid .bss .edata .rsrc .reloc
+holds section '.idata'
+holds section '.CRT'
+holds section '.tls'
+holds section '/14'"
+# x86-64 modules keep the unwind tables Windows requires there.
 expect fail pe-wrong-machine pei-i386 "\
 file format is 'pei-x86-64', expected 'pei-i386'
-optional header is not PE32 (magic 010b)"
+optional header is not PE32 (magic 010b)
+holds section '.pdata'
+holds section '.xdata'"
 expect pass pe-wrong-machine pei-x86-64 ""
 
 # x87 floating point and plain i686 integer code pass; every kind of MMX, SSE
