@@ -54,26 +54,19 @@ function(orvel_module_version_resource target description)
   target_sources(${target} PRIVATE "${rc}")
 endfunction()
 
-# The time stamp of the modules' PE headers: not the time of the build, so
-# that two builds of the same sources agree, but that of the sources
-# themselves, SOURCE_DATE_EPOCH when it is set and otherwise the time of the
-# latest commit. A real time, as a stamp of 0 reads as a damaged header to
-# those who check PE files. A commit or checkout configures the tree again.
+# The time stamp of the modules' PE headers, in seconds since 1970:
+# SOURCE_DATE_EPOCH when it is set, and otherwise the start of the release
+# date (ORVEL_RELEASE_DATE in CMakeLists.txt). A real time, as a stamp of 0
+# reads as a damaged header to those who check PE files.
 function(orvel_source_date_epoch out)
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(${out} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
     return()
   endif()
-  execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
+  execute_process(COMMAND date -u -d "${ORVEL_RELEASE_DATE}" +%s
     OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result ERROR_QUIET)
-  execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" rev-parse --path-format=absolute --git-path logs/HEAD
-    OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   if(NOT result EQUAL 0 OR NOT stamp MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "The modules' time stamp is that of the sources: set SOURCE_DATE_EPOCH, or build from "
-      "a git checkout")
-  endif()
-  if(EXISTS "${head_log}")
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${head_log}")
+    message(FATAL_ERROR "ORVEL_RELEASE_DATE '${ORVEL_RELEASE_DATE}' is not a date")
   endif()
   set(${out} "${stamp}" PARENT_SCOPE)
 endfunction()
@@ -83,16 +76,16 @@ endif()
 
 # Two builds of the same sources give the same bytes: the link leaves the PE
 # header's time stamp at 0 (and the build ID is a digest of that) before
-# objcopy writes the sources' time, and the source and build folders in the
+# objcopy writes the release date, and the source and build folders in the
 # debug information are named the same wherever the tree lies (the build
 # folder, inside the source tree, is mapped last so that its own name wins). With link-time optimisation the
 # debug information is written at link time, so the link gets the maps too.
+set(ORVEL_REPRODUCIBLE_PATH_MAPS
+  "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=orvel-${PROJECT_VERSION}"
+  "-ffile-prefix-map=${PROJECT_BINARY_DIR}=orvel-${PROJECT_VERSION}/build")
 function(orvel_module_reproducible target)
-  set(maps
-    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=orvel-${PROJECT_VERSION}"
-    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=orvel-${PROJECT_VERSION}/build")
-  target_compile_options(${target} PRIVATE ${maps})
-  target_link_options(${target} PRIVATE ${maps} -Wl,--no-insert-timestamp)
+  target_compile_options(${target} PRIVATE ${ORVEL_REPRODUCIBLE_PATH_MAPS})
+  target_link_options(${target} PRIVATE ${ORVEL_REPRODUCIBLE_PATH_MAPS} -Wl,--no-insert-timestamp)
 endfunction()
 
 # The module keeps its code, without symbols or debug information; those go
@@ -107,7 +100,7 @@ function(orvel_module_split_debug target)
   endif()
   target_link_options(${target} PRIVATE -Wl,--build-id)
   set(file $<TARGET_FILE_NAME:${target}>)
-  # objcopy writes a time into the PE headers of both files: the sources'.
+  # objcopy writes a time into the PE headers of both files: the release date.
   set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH} ${CMAKE_OBJCOPY})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${objcopy} --only-keep-debug ${file} ${file}.debug
