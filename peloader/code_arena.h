@@ -1,5 +1,6 @@
 // Executable memory for the few bytes of code the loader writes at run time:
-// the traps of unbound imports and the stack-checking export thunks.
+// the stack-checking export thunks, one for each export and argument size
+// the host asks for.
 #pragma once
 
 #include <cstddef>

@@ -1,23 +1,15 @@
 #include "peloader/image.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "peloader/base_relocations.h"
 #include "peloader/code_arena.h"
 #include "peloader/export_table.h"
 #include "peloader/fatal.h"
-#include "peloader/hex.h"
 #include "peloader/image_layout.h"
-#include "peloader/import_binding.h"
 #include "peloader/mapped_image.h"
 #include "peloader/module_calls.h"
-#include "peloader/module_registry.h"
-#include "peloader/thread_block.h"
-#include "peloader/tls_directory.h"
+#include "peloader/self_contained.h"
 
 namespace peloader {
 
@@ -25,9 +17,6 @@ namespace {
 
 // Anything larger is not a file this loader is meant for.
 constexpr std::streamoff kMaxFileSize = 256 << 20;
-// The image's TLS block is copied from the template; a zero-sized block
-// still needs an address of its own.
-constexpr uint32_t kMinTlsBlock = 4;
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -85,11 +74,9 @@ std::unique_ptr<Image> Image::Load(const std::string& path, std::string* error) 
 bool Image::Start(const ImageLayout& layout, const std::vector<uint8_t>& file, std::string* error) {
   preferred_base_ = layout.preferred_base;
   entry_rva_ = layout.entry_rva;
-  ThreadBlock* thread = ThreadBlock::Install(error);
-  if (thread == nullptr) return false;
-
   mapping_ = MappedImage::Map(layout, file, error);
   if (mapping_ == nullptr) return false;
+  if (!CheckSelfContained(*mapping_, layout, error)) return false;
   const uint32_t delta = mapping_->address() - layout.preferred_base;
   if (delta != 0 &&
       !ApplyBaseRelocations(mapping_.get(), layout.directory(pe::kBaseRelocationDirectory), delta, error)) {
@@ -97,52 +84,19 @@ bool Image::Start(const ImageLayout& layout, const std::vector<uint8_t>& file, s
   }
   exports_ = std::make_unique<ExportTable>();
   if (!exports_->Open(mapping_.get(), layout.directory(pe::kExportDirectory), error)) return false;
-  tls_ = std::make_unique<TlsDirectory>();
-  if (!ReadTlsDirectory(*mapping_, layout.directory(pe::kTlsDirectory), tls_.get(), error)) return false;
   code_ = std::make_unique<CodeArena>();
-  if (!BindImports(mapping_.get(), layout.directory(pe::kImportDirectory), code_.get(), &trap_names_, error)) {
-    return false;
-  }
-
-  if (tls_->present) {
-    // The template is copied after relocation, as it may hold addresses.
-    tls_block_ = std::calloc(1, std::max(tls_->template_size + tls_->zero_fill, kMinTlsBlock));
-    if (tls_block_ == nullptr) {
-      *error = "cannot allocate the image's TLS block";
-      return false;
-    }
-    std::memcpy(tls_block_, mapping_->base() + tls_->template_rva, tls_->template_size);
-    if (!thread->AttachImplicitTls(tls_block_, &tls_index_)) {
-      *error = "too many images with TLS are loaded";
-      return false;
-    }
-    tls_attached_ = true;
-    mapping_->Write(tls_->index_rva, tls_index_);
-  }
   if (!mapping_->ApplySectionProtections(layout, error)) return false;
 
-  RegisterModule(mapping_.get(), exports_.get());
-  registered_ = true;
-  if (!RunTlsCallbacks(pe::kProcessAttach, error)) return false;
   uint32_t accepted = 1;
   if (!CallEntry(pe::kProcessAttach, &accepted, error)) return false;
   if (accepted == 0) {
-    // The module's CRT has undone its own start-up before answering FALSE,
-    // so no DLL_PROCESS_DETACH follows.
+    // Unmapped without a DLL_PROCESS_DETACH, which Windows would send: a
+    // module answers TRUE always, so a refusal is a fault to report, not a
+    // start-up to undo.
     *error = "the entry point refused DLL_PROCESS_ATTACH";
     return false;
   }
   attached_ = true;
-  return true;
-}
-
-bool Image::RunTlsCallbacks(uint32_t reason, std::string* error) {
-  std::vector<const void*> callbacks;
-  if (!ReadTlsCallbacks(*mapping_, *tls_, &callbacks, error)) return false;
-  for (size_t i = 0; i < callbacks.size(); ++i) {
-    const std::string what = "TLS callback " + std::to_string(i) + " (" + ReasonName(reason) + ")";
-    if (!CallStdcall(callbacks[i], {mapping_->address(), reason, 0}, what, nullptr, error)) return false;
-  }
   return true;
 }
 
@@ -158,19 +112,13 @@ bool Image::Unload(std::string* error) {
   bool ok = true;
   if (attached_) {
     attached_ = false;
-    ok = RunTlsCallbacks(pe::kProcessDetach, error) && CallEntry(pe::kProcessDetach, nullptr, error);
+    ok = CallEntry(pe::kProcessDetach, nullptr, error);
   }
   Release();
   return ok;
 }
 
 void Image::Release() {
-  if (registered_) UnregisterModule(mapping_.get());
-  registered_ = false;
-  if (tls_attached_) ThreadBlock::Current()->DetachImplicitTls(tls_index_);
-  tls_attached_ = false;
-  std::free(tls_block_);
-  tls_block_ = nullptr;
   checked_thunks_.clear();
   mapping_.reset();
   code_.reset();

@@ -1,10 +1,12 @@
 // A test-only loader for 32-bit Windows DLLs, so that the i386 Linux test
 // programs (run under qemu-i386) can load the shipped .rdx files and run
-// their real code: sections mapped with the protections they ask for, base
-// relocations applied, imports bound to small kernel32/msvcrt stand-ins (or
-// to a trap that names an import with no stand-in), a fake thread block
-// behind FS, TLS callbacks and DllMain run on load and on unload, and the
-// stack pointer checked around every call into the module.
+// their real code. It handles what a module may hold and nothing more:
+// sections, mapped with the protections they ask for; base relocations,
+// applied at a base other than the preferred one whenever the image allows
+// it; exports; and the module's own entry point, run on load and on unload.
+// An image that imports from other DLLs or has a TLS directory is refused
+// (see self_contained.h), and the stack pointer is checked around every
+// call into the module.
 //
 // Single-threaded: load, call and unload on one thread.
 #pragma once
@@ -25,14 +27,13 @@ class ExportTable;
 class MappedImage;
 struct CheckedTarget;
 struct ImageLayout;
-struct TlsDirectory;
 
 class Image {
  public:
-  // Loads the DLL at `path` and runs its TLS callbacks and entry point for
-  // DLL_PROCESS_ATTACH. Null, with "<path>: <reason>" in `error`, when the
-  // file is not a PE32 i386 DLL, is inconsistent, or its start-up fails or
-  // moves the stack.
+  // Loads the DLL at `path` and runs its entry point for DLL_PROCESS_ATTACH.
+  // Null, with "<path>: <reason>" in `error`, when the file is not a PE32
+  // i386 DLL, is inconsistent, imports anything or has a TLS directory, or
+  // when its entry point refuses the load or moves the stack.
   static std::unique_ptr<Image> Load(const std::string& path, std::string* error);
 
   Image(const Image&) = delete;
@@ -41,10 +42,10 @@ class Image {
   // destructor cannot report it.
   ~Image();
 
-  // Runs the TLS callbacks and the entry point for DLL_PROCESS_DETACH (where
-  // the module's CRT runs its atexit routines) and unmaps the image. False
-  // with a reason when one of them moved the stack; the image is unmapped
-  // either way. Calling it again does nothing.
+  // Runs the entry point for DLL_PROCESS_DETACH (where a module clears its
+  // binding to the host) and unmaps the image. False with a reason when the
+  // entry point moved the stack; the image is unmapped either way. Calling it
+  // again does nothing.
   bool Unload(std::string* error);
 
   // The raw address of an export, for data and for calls whose convention
@@ -65,7 +66,6 @@ class Image {
  private:
   Image();
   bool Start(const ImageLayout& layout, const std::vector<uint8_t>& file, std::string* error);
-  bool RunTlsCallbacks(uint32_t reason, std::string* error);
   bool CallEntry(uint32_t reason, uint32_t* result, std::string* error);
   void Release();
 
@@ -74,16 +74,10 @@ class Image {
   uint32_t entry_rva_ = 0;
   std::unique_ptr<MappedImage> mapping_;
   std::unique_ptr<ExportTable> exports_;
-  std::unique_ptr<TlsDirectory> tls_;
   std::unique_ptr<CodeArena> code_;
-  std::deque<std::string> trap_names_;
   std::deque<CheckedTarget> checked_targets_;
   std::deque<std::string> checked_names_;
   std::map<std::pair<std::string, uint32_t>, void*> checked_thunks_;
-  void* tls_block_ = nullptr;
-  uint32_t tls_index_ = 0;
-  bool tls_attached_ = false;
-  bool registered_ = false;
   bool attached_ = false;
 };
 

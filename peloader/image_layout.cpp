@@ -92,8 +92,7 @@ bool ReadDirectories(const std::vector<uint8_t>& file, const pe::FileHeader& fil
     const char* name;
   } kUsed[] = {{pe::kExportDirectory, "export"},
                {pe::kImportDirectory, "import"},
-               {pe::kBaseRelocationDirectory, "base relocation"},
-               {pe::kTlsDirectory, "TLS"}};
+               {pe::kBaseRelocationDirectory, "base relocation"}};
   for (const auto& used : kUsed) {
     const pe::DataDirectory& directory = layout->directories[used.index];
     if (directory.size == 0) continue;

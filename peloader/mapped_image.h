@@ -1,7 +1,6 @@
 // The address range one DLL occupies: its headers and sections copied in,
-// bounds-checked access by RVA for the steps that patch it, and the page
-// protections, which the module's own CRT changes through VirtualProtect
-// while it applies its pseudo-relocations.
+// bounds-checked access by RVA for the steps that read and patch it, and
+// the page protections its sections ask for, set once it is patched.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +12,6 @@
 #include "peloader/image_layout.h"
 
 namespace peloader {
-
-// Windows page protection values, as VirtualQuery and VirtualProtect use them.
-namespace page {
-inline constexpr uint32_t kNoAccess = 0x01;
-inline constexpr uint32_t kReadOnly = 0x02;
-inline constexpr uint32_t kReadWrite = 0x04;
-inline constexpr uint32_t kWriteCopy = 0x08;
-inline constexpr uint32_t kExecute = 0x10;
-inline constexpr uint32_t kExecuteRead = 0x20;
-inline constexpr uint32_t kExecuteReadWrite = 0x40;
-inline constexpr uint32_t kExecuteWriteCopy = 0x80;
-}  // namespace page
 
 class MappedImage {
  public:
@@ -43,8 +30,6 @@ class MappedImage {
   uint32_t size() const { return size_; }
 
   bool Contains(uint32_t rva, uint32_t size) const { return RangeInside(rva, size, size_); }
-  // The RVA of a virtual address inside the image (already relocated).
-  bool RvaOf(uint32_t address, uint32_t* rva) const;
 
   template <typename T>
   bool Read(uint32_t rva, T* out) const {
@@ -66,28 +51,11 @@ class MappedImage {
   // and the gaps no access. Called once, after the image has been patched.
   bool ApplySectionProtections(const ImageLayout& layout, std::string* error);
 
-  // VirtualProtect on [rva, rva + size): false for a range outside the image
-  // or a protection this loader does not model.
-  bool Protect(uint32_t rva, uint32_t size, uint32_t protection, uint32_t* old_protection);
-
-  // VirtualQuery: the run of pages with the same protection from the page
-  // holding `rva` on.
-  struct Region {
-    uint32_t rva = 0;
-    uint32_t size = 0;
-    uint32_t protection = 0;
-  };
-  Region RegionAt(uint32_t rva) const;
-
-  bool IsExecutable(uint32_t rva) const;
-
  private:
   MappedImage(uint8_t* base, uint32_t size);
-  bool SetPages(uint32_t first_page, uint32_t page_count, uint32_t protection);
 
   uint8_t* base_;
   uint32_t size_;
-  std::vector<uint32_t> page_protection_;
 };
 
 }  // namespace peloader

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "peloader/fatal.h"
-#include "peloader/hex.h"
 
 extern "C" {
 // Pushes `count` words from `arguments`, calls `function` with the stack
@@ -17,8 +16,6 @@ uint32_t peloader_call_counting(const void* function, const uint32_t* arguments,
 // caller's return address.
 void peloader_checked_entry() __attribute__((visibility("hidden")));
 [[noreturn]] void peloader_report_imbalance(const peloader::CheckedTarget* target, int32_t removed)
-    __attribute__((visibility("hidden"), cdecl, force_align_arg_pointer, used));
-[[noreturn]] void peloader_report_unbound_import(const char* qualified_name)
     __attribute__((visibility("hidden"), cdecl, force_align_arg_pointer, used));
 }
 
@@ -149,13 +146,6 @@ bool CallStdcall(const void* function, std::initializer_list<uint32_t> arguments
   return true;
 }
 
-void CallNoArgumentsOrDie(const void* function, const char* what) {
-  int32_t removed = 0;
-  peloader_call_counting(function, nullptr, 0, &removed);
-  if (removed != 0) Fatal(ImbalanceMessage(std::string(what) + " at " + Hex(reinterpret_cast<uintptr_t>(function)),
-                                           removed, 0));
-}
-
 void* MakeCheckedStdcallThunk(CodeArena* arena, const CheckedTarget* target, std::string* error) {
   static_assert(offsetof(CheckedTarget, function) == 0 && offsetof(CheckedTarget, argument_bytes) == 4);
   // push $target; mov $peloader_checked_entry, %eax; jmp *%eax
@@ -165,20 +155,8 @@ void* MakeCheckedStdcallThunk(CodeArena* arena, const CheckedTarget* target, std
   return arena->Emit(code, sizeof code, error);
 }
 
-void* MakeUnboundImportTrap(CodeArena* arena, const char* qualified_name, std::string* error) {
-  // push $name; mov $peloader_report_unbound_import, %eax; call *%eax; ud2
-  uint8_t code[] = {0x68, 0, 0, 0, 0, 0xb8, 0, 0, 0, 0, 0xff, 0xd0, 0x0f, 0x0b};
-  PutWord(code, 1, qualified_name);
-  PutWord(code, 6, reinterpret_cast<const void*>(&peloader_report_unbound_import));
-  return arena->Emit(code, sizeof code, error);
-}
-
 }  // namespace peloader
 
 void peloader_report_imbalance(const peloader::CheckedTarget* target, int32_t removed) {
   peloader::Fatal(peloader::ImbalanceMessage(std::string("export ") + target->name, removed, target->argument_bytes));
-}
-
-void peloader_report_unbound_import(const char* qualified_name) {
-  peloader::Fatal(std::string("the module called ") + qualified_name + ", an import this loader has no stub for");
 }

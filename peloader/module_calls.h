@@ -20,10 +20,6 @@ namespace peloader {
 bool CallStdcall(const void* function, std::initializer_list<uint32_t> arguments, const std::string& what,
                  uint32_t* result, std::string* error);
 
-// Calls a function of no arguments (an initializer run by _initterm) and ends
-// the process if it moved the stack.
-void CallNoArgumentsOrDie(const void* function, const char* what);
-
 // What a checked thunk calls. The layout is read by the thunk's assembly.
 struct CheckedTarget {
   const void* function;     // offset 0
@@ -35,10 +31,5 @@ struct CheckedTarget {
 // call and ends the process with a message if the callee removed a different
 // number of argument bytes. `target` must outlive the thunk.
 void* MakeCheckedStdcallThunk(CodeArena* arena, const CheckedTarget* target, std::string* error);
-
-// Code that ends the process naming `qualified_name` (DLL!function) when
-// called: the address bound to an import the loader has no stub for.
-// `qualified_name` must outlive the trap.
-void* MakeUnboundImportTrap(CodeArena* arena, const char* qualified_name, std::string* error);
 
 }  // namespace peloader

@@ -23,7 +23,8 @@ inline constexpr uint32_t kSectionExecute = 0x20000000;
 inline constexpr uint32_t kSectionRead = 0x40000000;
 inline constexpr uint32_t kSectionWrite = 0x80000000;
 
-// Data directory positions.
+// Data directory positions. The import and TLS directories are read only to
+// refuse an image that has them.
 inline constexpr uint32_t kExportDirectory = 0;
 inline constexpr uint32_t kImportDirectory = 1;
 inline constexpr uint32_t kBaseRelocationDirectory = 5;
@@ -34,10 +35,7 @@ inline constexpr uint32_t kDirectoryCount = 16;
 inline constexpr uint16_t kRelocationAbsolute = 0;  // padding, no fix-up
 inline constexpr uint16_t kRelocationHighLow = 3;   // 32-bit address
 
-// Import lookup entries with this bit name an ordinal instead of a name.
-inline constexpr uint32_t kImportByOrdinal = 0x80000000;
-
-// DllMain and TLS callback reasons.
+// The entry point's reasons.
 inline constexpr uint32_t kProcessDetach = 0;
 inline constexpr uint32_t kProcessAttach = 1;
 
@@ -136,18 +134,6 @@ struct ExportDirectory {
   uint32_t name_ordinals_rva;
 };
 static_assert(sizeof(ExportDirectory) == 40);
-
-// Addresses here are virtual addresses (relocated like any other pointer),
-// not RVAs.
-struct TlsDirectory32 {
-  uint32_t raw_data_start;
-  uint32_t raw_data_end;
-  uint32_t address_of_index;
-  uint32_t address_of_callbacks;
-  uint32_t size_of_zero_fill;
-  uint32_t characteristics;
-};
-static_assert(sizeof(TlsDirectory32) == 24);
 
 struct BaseRelocationBlock {
   uint32_t page_rva;

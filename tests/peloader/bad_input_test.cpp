@@ -1,6 +1,7 @@
 // Files the loader must refuse with a clear reason and without crashing:
-// other formats, truncated files and copies of a shipped module with one
-// header field pointing outside the image.
+// other formats, truncated files, copies of a shipped module with one header
+// field pointing outside the image, and images that hold what a module never
+// does (imports, a TLS directory).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,15 @@ std::vector<uint8_t> Damaged(const std::function<void(PeFilePatch&)>& damage) {
 uint32_t DirectoryFileOffset(const PeFilePatch& file, uint32_t index) {
   return file.FileOffset(file.Read32(file.directory(index)));
 }
+
+void SetDirectory(PeFilePatch& file, uint32_t index, uint32_t rva, uint32_t size) {
+  file.Write32(file.directory(index), rva);
+  file.Write32(file.directory(index) + 4, size);
+}
+
+// Any address inside the image will do for a directory the loader refuses
+// before reading it.
+uint32_t TextRva(const PeFilePatch& file) { return file.Read32(file.section_header(0) + 12); }
 
 struct BadInput {
   const char* name;
@@ -78,19 +88,12 @@ const BadInput kBadInputs[] = {
     {"TooManyDirectories", [] { return Damaged([](PeFilePatch& f) { f.Write32(f.optional_header() + 92, 17); }); },
      "", "data directories"},
     {"ImportDirectoryOutsideImage",
-     [] { return Damaged([](PeFilePatch& f) { f.Write32(f.directory(1), f.size_of_image()); }); }, "",
-     "import directory"},
-    {"ImportDllNameOutsideImage",
-     [] { return Damaged([](PeFilePatch& f) { f.Write32(DirectoryFileOffset(f, 1) + 12, 0x7ffffff0); }); }, "",
-     "names its DLL at 0x7ffffff0, outside the image"},
-    {"ImportSymbolOutsideImage",
-     [] {
-       return Damaged([](PeFilePatch& f) {
-         const uint32_t lookup_table = f.Read32(DirectoryFileOffset(f, 1));
-         f.Write32(f.FileOffset(lookup_table), 0x7ffffff0);
-       });
-     },
-     "", "names a symbol at 0x7ffffff0, outside the image"},
+     [] { return Damaged([](PeFilePatch& f) { SetDirectory(f, 1, f.size_of_image(), 20); }); }, "",
+     "the import directory ["},
+    // An address alone is enough for the system's loader to read a list.
+    {"ImportDirectoryWithoutSizeAtImageEnd",
+     [] { return Damaged([](PeFilePatch& f) { SetDirectory(f, 1, f.size_of_image() - 8, 0); }); }, "",
+     "runs outside the image"},
     {"ExportDirectoryOutsideImage",
      [] { return Damaged([](PeFilePatch& f) { f.Write32(f.directory(0), f.size_of_image() - 8); }); }, "",
      "export directory"},
@@ -100,17 +103,13 @@ const BadInput kBadInputs[] = {
     {"RelocationType",
      [] { return Damaged([](PeFilePatch& f) { f.Write16(DirectoryFileOffset(f, 5) + 8, 0xa000); }); }, "",
      "relocation type 10"},
-    {"TlsCallbackOutsideCode",
-     [] {
-       return Damaged([](PeFilePatch& f) {
-         const uint32_t image_base = f.Read32(f.optional_header() + 28);
-         const uint32_t callbacks = f.Read32(DirectoryFileOffset(f, 9) + 12);
-         const uint32_t first = f.FileOffset(callbacks - image_base);
-         ASSERT_NE(f.Read32(first), 0u) << "the module has no TLS callback to damage";
-         f.Write32(first, image_base + f.size_of_image() + 0x1000);
-       });
-     },
-     "", "TLS callback 0"},
+    // What a module never holds.
+    {"ImportsFromKernel32", nullptr, Fixture("imports.dll"),
+     "the image imports from other DLLs (KERNEL32.dll first); a module imports nothing"},
+    {"TlsDirectory", [] { return Damaged([](PeFilePatch& f) { SetDirectory(f, 9, TextRva(f), 24); }); }, "",
+     "the image has a TLS directory (thread-local data or TLS callbacks); a module has neither"},
+    {"TlsDirectoryWithoutSize", [] { return Damaged([](PeFilePatch& f) { SetDirectory(f, 9, TextRva(f), 0); }); },
+     "", "the image has a TLS directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loader, BadInputTest, testing::ValuesIn(kBadInputs),

@@ -1,8 +1,7 @@
-// The loader driving a DLL built with the full mingw CRT: relocation, both
-// calling conventions, the order of TLS callbacks, constructors, DllMain and
-// exit routines, the TLS slot stubs, section protections, and the faults it
-// must report (an import without a stub, a stdcall mismatch, a faulty entry
-// point).
+// The loader driving a DLL built like the modules, without any runtime:
+// relocation, both calling conventions, the entry point's calls on load and
+// unload, section protections, and the faults it must report (a stdcall
+// mismatch, a faulty entry point).
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 
 #include "peloader/image.h"
 #include "tests/peloader/fixtures/lifecycle_events.h"
+#include "tests/peloader/pe_file_patch.h"
 
 namespace {
 
@@ -41,10 +41,12 @@ class LifecycleDllTest : public testing::Test {
     return reinterpret_cast<Function>(found);
   }
 
-  std::vector<int> AttachEvents() {
-    int events[kMaxEvents] = {};
-    int count = Stdcall<int(STDCALL*)(int*, int)>("CopyEvents", 8)(events, kMaxEvents);
-    return std::vector<int>(events, events + count);
+  template <typename T>
+  T& Data(const char* name) {
+    std::string error;
+    void* found = image_->FindExport(name, &error);
+    EXPECT_NE(found, nullptr) << error;
+    return *static_cast<T*>(found);
   }
 
   std::unique_ptr<peloader::Image> image_;
@@ -69,24 +71,32 @@ TEST_F(LifecycleDllTest, CallsStdcallAndCdeclExports) {
   EXPECT_EQ(add_cdecl(40, 2), 42);
 }
 
-TEST_F(LifecycleDllTest, RunsTlsCallbacksThenConstructorsThenDllMainOnAttach) {
-  EXPECT_EQ(AttachEvents(), (std::vector<int>{kTlsAttach, kConstructor, kDllMainAttach}));
+TEST_F(LifecycleDllTest, RunsTheEntryPointOnceOnAttachWithTheModuleHandle) {
+  const int* events = &Data<int>("Events");
+  EXPECT_EQ(std::vector<int>(events, events + Data<int>("EventCount")), std::vector<int>{kEntryAttach});
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(Data<void*>("AttachInstance")), image_->base());
+  EXPECT_EQ(Data<void*>("AttachReserved"), nullptr) << "loaded dynamically, not at process start";
 }
 
-TEST_F(LifecycleDllTest, RunsTlsCallbacksThenDllMainThenExitRoutinesOnDetach) {
+TEST_F(LifecycleDllTest, RunsTheEntryPointOnceOnDetach) {
   int host_log[kMaxEvents] = {};
   Stdcall<void(STDCALL*)(int*)>("LogTo", 4)(host_log);
-  ASSERT_EQ(Stdcall<int(STDCALL*)()>("ArmExitRoutine", 0)(), 0);
   std::string error;
   ASSERT_TRUE(image_->Unload(&error)) << error;
-  EXPECT_EQ(std::vector<int>(host_log, host_log + 3), (std::vector<int>{kTlsDetach, kDllMainDetach, kExitRoutine}));
-  EXPECT_EQ(host_log[3], 0) << "an event ran twice";
+  EXPECT_EQ(host_log[0], kEntryDetach);
+  EXPECT_EQ(host_log[1], 0) << "the entry point ran again";
   EXPECT_TRUE(image_->Unload(&error)) << "a second unload must do nothing";
-  EXPECT_EQ(host_log[3], 0);
+  EXPECT_EQ(host_log[1], 0);
 }
 
-TEST_F(LifecycleDllTest, KeepsTlsSlotValues) {
-  EXPECT_EQ(Stdcall<unsigned(STDCALL*)(unsigned)>("RoundTripTlsSlot", 4)(0x5eedu), 0x5eedu);
+// ld ends the import list with an empty descriptor even when nothing is
+// imported; such a list imports nothing and must not be taken for imports.
+// SetUp has loaded the fixture; this shows that it has such a list.
+TEST_F(LifecycleDllTest, AcceptsAnImportListHoldingOnlyItsEndMarker) {
+  const peloader_test::PeFilePatch file(peloader_test::ReadFile(Fixture("lifecycle.dll")));
+  const uint32_t list = file.Read32(file.directory(1));
+  ASSERT_EQ(file.Read32(file.directory(1) + 4), 20u) << "the fixture no longer shows the case";
+  for (uint32_t offset = 0; offset < 20; offset += 4) EXPECT_EQ(file.Read32(file.FileOffset(list) + offset), 0u);
 }
 
 // Addresses in the headers, the code, the read-only data and the data.
@@ -104,15 +114,6 @@ ImageAddresses AddressesIn(peloader::Image& image) {
           reinterpret_cast<uint8_t*>(const_cast<char*>(*greeting)), reinterpret_cast<uint8_t*>(greeting)};
 }
 
-TEST_F(LifecycleDllTest, ReportsTheSectionsProtectionsToTheModule) {
-  const ImageAddresses at = AddressesIn(*image_);
-  auto query = Stdcall<uint32_t(STDCALL*)(const void*)>("QueryProtection", 4);
-  EXPECT_EQ(query(at.header), 0x02u) << "PAGE_READONLY";
-  EXPECT_EQ(query(at.code), 0x20u) << "PAGE_EXECUTE_READ";
-  EXPECT_EQ(query(at.read_only), 0x02u) << "PAGE_READONLY";
-  EXPECT_EQ(query(at.data), 0x04u) << "PAGE_READWRITE";
-}
-
 TEST_F(LifecycleDllTest, ReportsAMissingExport) {
   std::string error;
   EXPECT_EQ(image_->FindExport("NoSuchExport", &error), nullptr);
@@ -122,16 +123,6 @@ TEST_F(LifecycleDllTest, ReportsAMissingExport) {
 }
 
 using LifecycleDllDeathTest = LifecycleDllTest;
-
-TEST_F(LifecycleDllDeathTest, StopsNamingAnImportWithoutAStub) {
-  auto call_unstubbed = Stdcall<int(STDCALL*)()>("CallUnstubbed", 0);
-  EXPECT_DEATH(
-      {
-        WithoutCoreDump();
-        call_unstubbed();
-      },
-      "peloader: the module called KERNEL32.dll!Beep, an import this loader has no stub for");
-}
 
 TEST_F(LifecycleDllDeathTest, StopsWhenAStdcallExportRemovesOtherArgumentsThanPushed) {
   // AddStdcall takes two arguments; the caller here pushes one.

@@ -1,6 +1,6 @@
 // The shipped .rdx files themselves through the loader: both loaded at once
 // away from their preferred bases, their three exports called with the
-// stack checked, and a clean unload (their exit routines included).
+// stack checked, and a clean unload through their entry points.
 #include <gtest/gtest.h>
 
 #include <memory>
