@@ -1,7 +1,7 @@
 #include "tools/orvel-scene/command_line.h"
 
-#include "tools/orvel-scene/float_text.h"
-#include "tools/orvel-scene/input_error.h"
+#include "tools/orvel-scene/read/input_error.h"
+#include "tools/orvel-scene/report/float_text.h"
 
 namespace orvel::scene_tool {
 

@@ -1,0 +1,81 @@
+// One name for every node, unique in every output. The scene's own nodes
+// keep the names the file gives them. A copy takes its source's name with a
+// prime ("arm'"); when that name is taken it takes the next free one of
+// "arm'2", "arm'3", ..., and the copies of its descendants follow the same
+// rule, each from its own source.
+//
+// Names are handed out in the order the host made the nodes, so a plan of
+// the steps that copies the same sub-trees in the same order (StepPlan)
+// comes to the same names as the run itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <optional>
+#include <vector>
+
+#include "host/scene.h"
+#include "tools/orvel-scene/read/name_index.h"
+
+namespace orvel::scene_tool {
+
+// Names taken so far, each with the number of the node that has it.
+class NameTable {
+ public:
+  // False when the name is taken already.
+  bool Take(const std::string& name, uint32_t node);
+  // The name of a new copy of `source`, taken for `node`.
+  std::string TakeCopyName(const std::string& source, uint32_t node);
+  std::optional<uint32_t> Find(const std::string& name) const;
+  void Reserve(std::size_t count);
+
+ private:
+  auto NameAt() const {
+    return [this](uint32_t at) -> const std::string& { return names_[at]; };
+  }
+
+  std::vector<std::string> names_;  // in the order taken
+  std::vector<uint32_t> nodes_;     // the node that took each
+  NameIndex index_;                 // name -> position in names_
+  // For each primed name, the suffix to try next, so that many copies of
+  // one node cost no more than one each.
+  std::unordered_map<std::string, uint64_t> next_;
+};
+
+// The names of the nodes of one host scene.
+class SceneNames {
+ public:
+  // The hidden root's name in every output: it stands for the scene's list
+  // of top-level nodes.
+  static constexpr const char* kTopLevel = "(top level)";
+
+  // Names every node the scene made since the last call: an original by the
+  // name it was made with, a copy by the rule above.
+  void Update(const host::Scene& scene);
+  const std::string& Of(const host::TestNode& node) const { return names_[node.id()]; }
+  // Null for a name no node has.
+  host::TestNode* Find(const std::string& name) const;
+
+ private:
+  NameTable table_;
+  std::vector<std::string> names_;       // by node id
+  std::vector<host::TestNode*> nodes_;   // by node id
+};
+
+// The node a list entry names. The tool's scenes list only their own nodes
+// (Scene::ListNode), so every entry is one.
+inline const host::TestNode* ListedNode(const host::Scene& scene, const NodeListEntry& entry) {
+  return scene.Own(static_cast<SceneNode*>(entry.node));
+}
+
+// The names of the nodes `node` lists, in order.
+inline std::vector<std::string> ListedNames(const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
+  std::vector<std::string> listed;
+  for (const NodeListEntry& entry : node.nodeList) {
+    if (const host::TestNode* own = ListedNode(scene, entry)) listed.push_back(names.Of(*own));
+  }
+  return listed;
+}
+
+}  // namespace orvel::scene_tool
