@@ -116,7 +116,7 @@ def main(mirror_path, pivot_path, rdx_path=None):
 
     if rdx_path:
         rdx = load(rdx_path)
-        print("The shipped .rdx files (x87, 32-bit) under 32-bit wine:")
+        print("The shipped .rdx files (x87, 32-bit) under 32-bit wine, timed by the clock:")
         time_table(rdx, RDX_GOALS, goals, ".rdx ", against={**mirror, **pivot})
         print()
 
