@@ -56,7 +56,8 @@ class Interleaved {
 
 double Median(std::vector<double> values);
 
-// Seconds that `work()` takes, from RunSeconds().
+// The benchmarks' timer, in seconds: the calling thread's time on the CPU,
+// or under Windows, whose counts of it are too coarse, the clock.
 double RunSeconds();
 template <typename Work>
 double TimeOf(Work&& work) {

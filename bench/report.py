@@ -41,6 +41,7 @@ NATIVE_GOALS = {
     "BM_Mirror/deep": (1.0, 1.1),
     "BM_PivotPlace": (0.75, None),
 }
+# The shipped files hold the wide copy to the floor alone, and closer to it.
 RDX_GOALS = {
     "BM_Mirror/wide": (None, 1.05),
     "BM_Mirror/random": (1.0, None),
