@@ -4,13 +4,16 @@
 //
 // Prints on standard output, as Google Benchmark's JSON does (so that
 // bench/report.py reads either), one entry per benchmark with the counters
-// of Interleaved::Counters and, for the mirror, peak_bytes, and for the
-// pivot, allocations. Ends by saying on standard error how many benchmarks
+// of Interleaved::Counters, cpu_share, and, for the mirror, peak_bytes, and
+// for the pivot, allocations. Ends by saying on standard error how many benchmarks
 // ran, every run complete, or exits non-zero: an emulator can end a program
 // early and still exit 0, so only that line shows the run went through.
 //
 // Options: --size=N (tree nodes, list entries; a million by default),
 // --reps=N (11 by default).
+#include <windows.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -31,13 +34,36 @@ struct Result {
   Counters counters;
 };
 
+// The thread's time on the CPU, in the scheduler's coarse ticks: fine over
+// all the repetitions of a benchmark, not for one run.
+double ThreadCpuSeconds() {
+  FILETIME created;
+  FILETIME exited;
+  FILETIME kernel;
+  FILETIME user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& time) {
+    return static_cast<double>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) * 100e-9;
+}
+
+// The counters of Interleaved::Counters, and cpu_share: how much of the
+// clock's time over the repetitions this thread was on the CPU. On a
+// machine shared with other programs the clock also counts the time spent
+// waiting for one, which this shows.
 template <typename Case>
 Counters Time(Case& bench, const BenchOptions& options) {
   Interleaved times;
   const auto run = [&bench](Variant variant) { return bench.Run(variant); };
   times.WarmUp(run);
+  const double cpuStart = ThreadCpuSeconds();
+  const double clockStart = RunSeconds();
   for (int rep = 0; rep < options.reps && !bench.failed(); ++rep) times.Repeat(run);
-  return times.Counters(static_cast<double>(options.size));
+  const double share = (ThreadCpuSeconds() - cpuStart) / (RunSeconds() - clockStart);
+  Counters counters = times.Counters(static_cast<double>(options.size));
+  counters.emplace_back("cpu_share", share);
+  return counters;
 }
 
 struct Job {

@@ -53,21 +53,26 @@ RDX_GOALS = {
 def time_table(benches, goal_table, goals, prefix="", against=None):
     """Prints the time rows of `benches` and adds their goals to `goals`;
     with `against` (the native benches), also the module's time against it."""
-    extra = " | module vs x86_64 |" if against else " |"
+    extra = " | on the CPU | module vs x86_64 | the same by CPU share |" if against else " |"
     print(f"| work | module | floor | peer | module/floor | module/peer{extra}")
-    print("|---|---|---|---|---|---|" + ("---|" if against else ""))
+    print("|---|---|---|---|---|---|" + ("---|---|---|" if against else ""))
     for name, label, unit in TIMED:
         bench = benches[name]
         ratio_floor = bench["module/floor"]
         ratio_peer = bench["module/peer"]
-        cost = f" {bench['module_ns'] / against[name]['module_ns']:.2f}x |" if against else ""
+        cost = ""
+        if against:
+            # The clock's time over the native build's time on the CPU; then
+            # scaled by the share of the clock the harness had the CPU.
+            over = bench["module_ns"] / against[name]["module_ns"]
+            cost = f" {bench['cpu_share']:.0%} | {over:.2f}x | {over * bench['cpu_share']:.2f}x |"
         print(f"| {label} | {bench['module_ns']:.1f} {unit} | {bench['floor_ns']:.1f} | {bench['peer_ns']:.1f} "
               f"| {ratio_floor:.2f} | {ratio_peer:.2f} |{cost}")
         peer_goal, floor_goal = goal_table[name]
         if peer_goal is not None:
-            goals.append((f"{prefix}{label}: module/peer <= {peer_goal}", ratio_peer <= peer_goal, f"{ratio_peer:.2f}"))
+            goals.append((f"{prefix}{label}: module/peer <= {peer_goal}", ratio_peer <= peer_goal, f"{ratio_peer:.3f}"))
         if floor_goal is not None:
-            goals.append((f"{prefix}{label}: module/floor <= {floor_goal}", ratio_floor <= floor_goal, f"{ratio_floor:.2f}"))
+            goals.append((f"{prefix}{label}: module/floor <= {floor_goal}", ratio_floor <= floor_goal, f"{ratio_floor:.3f}"))
 
 
 def main(mirror_path, pivot_path, rdx_path=None):
