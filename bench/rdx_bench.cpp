@@ -5,9 +5,10 @@
 // Prints on standard output, as Google Benchmark's JSON does (so that
 // bench/report.py reads either), one entry per benchmark with the counters
 // of Interleaved::Counters, cpu_share, and, for the mirror, peak_bytes, and
-// for the pivot, allocations. Ends by saying on standard error how many benchmarks
-// ran, every run complete, or exits non-zero: an emulator can end a program
-// early and still exit 0, so only that line shows the run went through.
+// for the pivot, allocations. Ends by saying on standard error how many
+// benchmarks ran, every run complete, or exits non-zero: an emulator can end
+// a program early and still exit 0, so only that line shows the run went
+// through.
 //
 // Options: --size=N (tree nodes, list entries; a million by default),
 // --reps=N (11 by default).
