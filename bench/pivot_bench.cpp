@@ -1,150 +1,23 @@
-// Speed of Pinmark's Execute ("HLPA" with a recorded point, so every run
-// also makes the writing calls) on a node whose list holds --size entries,
-// the node itself first, on the lean host.
+// Speed of Pinmark's Execute on a node whose list holds --size entries, on
+// the lean host (pivot_case.h).
 //
 // BM_PivotPlace times, interleaved within each of --reps repetitions: the
-// module; the floor, the very same host calls (the list, and per entry the
-// query, the three reads and the release, then the node's reads and
-// writes) from a flat loop without any arithmetic; and the peer, the plain
-// loop that maps and compares each corner in turn. Counters (medians over
-// the repetitions):
+// module, the floor and the peer. Counters (medians over the repetitions):
 //   module_ns, floor_ns, peer_ns   time per list entry
 //   module/floor, module/peer      ratios within a repetition
 //   allocations                    requests the module's runs made of the host
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <random>
-#include <string>
-
 #include "bench/bench_support.h"
-#include "host/lean_scene.h"
-#include "bench/peer_pivot.h"
+#include "bench/pivot_case.h"
 
 namespace orvel::bench {
 namespace {
 
-using host::LeanNode;
-using host::LeanScene;
-using host::ListGeometry;
-
-// The point the memorize run records: pivot (1, 2, 3) under the identity.
-constexpr Vector3 kRecorded = {1, 2, 3};
-
-struct Pinmark {
-  BenchModule& module;
-  I3DExSceneOperation8* place;
-};
-
-Pinmark& ThePinmark() {
-  static Pinmark pinmark = [] {
-    BenchModule& module = BenchModule::Open(host::ModuleKind::kPinmark);
-    LeanScene scene(1);
-    LeanNode& source = scene.Add();
-    source.pivot = kRecorded;
-    I3DExSceneOperation8* memorize = module.NewObject(host::kMemorize);
-    memorize->Execute(0, &source, 0, 0, 0);
-    memorize->Release();
-    return Pinmark{module, module.NewObject(host::kPlace)};
-  }();
-  return pinmark;
-}
-
-// A quarter turn about z, with a random translation and scale: the values,
-// not the rotation, are what matters.
-NodeTransform RandomTransform(std::mt19937& random) {
-  std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
-  std::uniform_real_distribution<float> scale(0.5f, 2.0f);
-  return NodeTransform{{0, -1, 0, 1, 0, 0, 0, 0, 1}, {spread(random), spread(random), spread(random)}, scale(random)};
-}
-
-// The owner lists itself first, then `entries` - 1 other nodes with random
-// boxes and frames.
-void BuildList(LeanScene& scene, std::size_t entries) {
-  std::mt19937 random(20261211);
-  std::uniform_real_distribution<float> corner(-5.0f, 5.0f);
-  LeanNode& owner = scene.Add();
-  scene.ListNode(owner, ListGeometry{RandomTransform(random), {-1, -1, -1, 1, 1, 1}});
-  for (std::size_t i = 1; i < entries; ++i) {
-    LeanNode& listed = scene.Add();
-    listed.axisScale = {1.0f, 2.0f, 0.5f};
-    scene.ListNode(listed, ListGeometry{RandomTransform(random), {corner(random), corner(random), corner(random),
-                                                                   corner(random), corner(random), corner(random)}});
-  }
-}
-
-// The floor: the module's host calls and nothing else.
-void HostCalls(SceneNode* node) {
-  int32_t count = 0;
-  NodeListEntry* list = nullptr;
-  node->GetNodeList(&count, &list);
-  for (int32_t i = 0; i < count; ++i) {
-    SceneNode* listed = nullptr;
-    list[i].node->QueryInterface(&host::kIdSceneNode, reinterpret_cast<void**>(&listed));
-    NodeTransform frame;
-    BoundingBox box;
-    Vector3 axisScale;
-    listed->GetFrameTransform(&frame);
-    listed->GetBoundingBox(&box, 0);
-    listed->GetAxisScale(&axisScale);
-    benchmark::DoNotOptimize(frame);
-    benchmark::DoNotOptimize(box);
-    benchmark::DoNotOptimize(axisScale);
-    listed->Release();
-  }
-  node->ReleaseNodeList();
-  NodeTransform placement;
-  Vector3 axisScale;
-  node->GetPlacement(&placement);
-  node->GetAxisScale(&axisScale);
-  const Vector3 pivot = {0, 0, 0};
-  node->BeginChange();
-  node->PrepareChange();
-  node->SetPlacement(&placement, 0);
-  node->SetPivot(&pivot);
-  node->EndChange();
-}
-
 void BM_PivotPlace(benchmark::State& state, std::size_t entries) {
-  Pinmark& pinmark = ThePinmark();
-  LeanScene scene(entries);
-  BuildList(scene, entries);
-  LeanNode& owner = scene.top();
-  const NodeTransform startPlacement = owner.transform;
-  const Vector3 startPivot = owner.pivot;
-  uint64_t allocations = 0;
-  Interleaved times;
-
-  const auto run = [&](Variant variant) {
-    // Every run starts from the same node.
-    owner.transform = startPlacement;
-    owner.pivot = startPivot;
-    bool done = true;
-    double seconds = 0;
-    switch (variant) {
-      case kModule: {
-        const uint64_t before = pinmark.module.services.allocateCalls();
-        seconds = TimeOf([&] { done = pinmark.place->Execute(0, &owner, 0, 0, 0); });
-        allocations += pinmark.module.services.allocateCalls() - before;
-        break;
-      }
-      case kFloor:
-        seconds = TimeOf([&] { HostCalls(&owner); });
-        break;
-      case kPeer:
-        seconds = TimeOf([&] { done = PeerPlace(&owner, kRecorded); });
-        break;
-      case kVariants:
-        break;
-    }
-    if (!done) {
-      ReportFailure(std::string(kVariantNames[variant]) + " did not place the node");
-      state.SkipWithError("no place run");
-    }
-    return seconds;
-  };
-  times.Measure(state, run, static_cast<double>(entries));
-  state.counters["allocations"] = static_cast<double>(allocations);
+  PivotCase bench(entries);
+  Measure(state, bench, static_cast<double>(entries));
+  state.counters["allocations"] = static_cast<double>(bench.allocations());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-"""The table bench/run prints, from the JSON of mirror_bench and pivot_bench.
+"""The tables bench/run prints, from the JSON of mirror_bench and pivot_bench
+and, when given, of rdx_bench (the shipped .rdx files under 32-bit wine).
 
-Usage: report.py MIRROR_JSON PIVOT_JSON. Exits 1 when a goal is missed.
+Usage: report.py MIRROR_JSON PIVOT_JSON [RDX_JSON]. Exits 1 when a goal is
+missed.
 """
 import json
 import sys
@@ -25,32 +27,60 @@ def load(path):
         return {bench["name"].split("/iterations")[0]: bench for bench in json.load(file)["benchmarks"]}
 
 
-def main(mirror_path, pivot_path):
-    mirror = load(mirror_path)
-    pivot = load(pivot_path)
-    rows = []
-    goals = []
+# The timed benchmarks: name, label, unit.
+TIMED = [
+    ("BM_Mirror/wide", "mirror, wide (1 top node, 999,999 children)", "ns/node"),
+    ("BM_Mirror/random", "mirror, random (fan-out 1-8, 40 levels)", "ns/node"),
+    ("BM_Mirror/deep", "mirror, deep (a 10^6-level chain)", "ns/node"),
+    ("BM_PivotPlace", 'pivot "HLPA", 10^6-entry node list', "ns/entry"),
+]
+# Per benchmark, the most module/peer and module/floor may be (None: no goal).
+NATIVE_GOALS = {
+    "BM_Mirror/wide": (1.0, 1.1),
+    "BM_Mirror/random": (1.0, None),
+    "BM_Mirror/deep": (1.0, 1.1),
+    "BM_PivotPlace": (0.75, None),
+}
+# The shipped files hold the wide copy to the floor alone, and closer to it.
+RDX_GOALS = {
+    "BM_Mirror/wide": (None, 1.05),
+    "BM_Mirror/random": (1.0, None),
+    "BM_Mirror/deep": (1.0, 1.1),
+    "BM_PivotPlace": (0.75, None),
+}
 
-    def row(label, bench, unit, peer_goal, floor_goal):
+
+def time_table(benches, goal_table, goals, prefix="", against=None):
+    """Prints the time rows of `benches` and adds their goals to `goals`;
+    with `against` (the native benches), also the module's time against it."""
+    extra = " | on the CPU | module vs x86_64 | the same by CPU share |" if against else " |"
+    print(f"| work | module | floor | peer | module/floor | module/peer{extra}")
+    print("|---|---|---|---|---|---|" + ("---|---|---|" if against else ""))
+    for name, label, unit in TIMED:
+        bench = benches[name]
         ratio_floor = bench["module/floor"]
         ratio_peer = bench["module/peer"]
-        rows.append(
-            f"| {label} | {bench['module_ns']:.1f} {unit} | {bench['floor_ns']:.1f} | {bench['peer_ns']:.1f} "
-            f"| {ratio_floor:.2f} | {ratio_peer:.2f} |"
-        )
+        cost = ""
+        if against:
+            # The clock's time over the native build's time on the CPU; then
+            # scaled by the share of the clock the harness had the CPU.
+            over = bench["module_ns"] / against[name]["module_ns"]
+            cost = f" {bench['cpu_share']:.0%} | {over:.2f}x | {over * bench['cpu_share']:.2f}x |"
+        print(f"| {label} | {bench['module_ns']:.1f} {unit} | {bench['floor_ns']:.1f} | {bench['peer_ns']:.1f} "
+              f"| {ratio_floor:.2f} | {ratio_peer:.2f} |{cost}")
+        peer_goal, floor_goal = goal_table[name]
         if peer_goal is not None:
-            goals.append((f"{label}: module/peer <= {peer_goal}", ratio_peer <= peer_goal, f"{ratio_peer:.2f}"))
+            goals.append((f"{prefix}{label}: module/peer <= {peer_goal}", ratio_peer <= peer_goal, f"{ratio_peer:.3f}"))
         if floor_goal is not None:
-            goals.append((f"{label}: module/floor <= {floor_goal}", ratio_floor <= floor_goal, f"{ratio_floor:.2f}"))
+            goals.append((f"{prefix}{label}: module/floor <= {floor_goal}", ratio_floor <= floor_goal, f"{ratio_floor:.3f}"))
 
-    row("mirror, wide (1 top node, 999,999 children)", mirror["BM_Mirror/wide"], "ns/node", 1.0, 1.1)
-    row("mirror, random (fan-out 1-8, 40 levels)", mirror["BM_Mirror/random"], "ns/node", 1.0, None)
-    row("mirror, deep (a 10^6-level chain)", mirror["BM_Mirror/deep"], "ns/node", 1.0, 1.1)
-    row('pivot "HLPA", 10^6-entry node list', pivot["BM_PivotPlace"], "ns/entry", 0.75, None)
 
-    print("| work | module | floor | peer | module/floor | module/peer |")
-    print("|---|---|---|---|---|---|")
-    print("\n".join(rows))
+def main(mirror_path, pivot_path, rdx_path=None):
+    mirror = load(mirror_path)
+    pivot = load(pivot_path)
+    goals = []
+
+    time_table({**mirror, **pivot}, NATIVE_GOALS, goals)
     print()
 
     allocations = int(pivot["BM_PivotPlace"]["allocations"])
@@ -89,6 +119,12 @@ def main(mirror_path, pivot_path):
                   all("error_occurred" not in bench for name, bench in mirror.items()),
                   f"longest chain {longest} levels, stack {int(mirror['BM_WalkMemory/' + str(longest)]['stack_bytes'])} bytes"))
     print()
+
+    if rdx_path:
+        rdx = load(rdx_path)
+        print("The shipped .rdx files (x87, 32-bit) under 32-bit wine, timed by the clock:")
+        time_table(rdx, RDX_GOALS, goals, ".rdx ", against={**mirror, **pivot})
+        print()
 
     missed = 0
     for text, met, value in goals:

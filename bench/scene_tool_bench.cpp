@@ -6,7 +6,7 @@
 // and one chain `nodes` levels deep, whose top the twinflip step copies
 // whole.
 //
-// Each stage is timed alone, as time on the CPU (bench_support.h); the
+// Each stage is timed alone, as time on the CPU (interleaved_times.h); the
 // others run untimed. --size=N is the largest scene (sizes grow tenfold from
 // a thousand), --reps=N the repetitions of each.
 #include <benchmark/benchmark.h>
