@@ -11,14 +11,15 @@ import sys
 INLINE_LEVELS = 47
 FRAME_BYTES = 16
 FIRST_BLOCK_FRAMES = 64
+LARGEST_BLOCK_FRAMES = 1 << 14
 BLOCK_HEADER_BYTES = 32
 
 
 def blocks_for(frames):
-    """How many doubling blocks hold `frames` frames."""
+    """How many blocks, doubling up to the largest, hold `frames` frames."""
     blocks, capacity, size = 0, 0, FIRST_BLOCK_FRAMES
     while capacity < frames:
-        blocks, capacity, size = blocks + 1, capacity + size, size * 2
+        blocks, capacity, size = blocks + 1, capacity + size, min(size * 2, LARGEST_BLOCK_FRAMES)
     return blocks
 
 
@@ -100,9 +101,9 @@ def main(mirror_path, pivot_path, rdx_path=None):
     shallow = [peak for depth, peak in chains if depth <= INLINE_LEVELS]
     goals.append((f"walk: 0 bytes up to {INLINE_LEVELS} levels", all(peak == 0 for peak in shallow), str(shallow)))
     # Beyond them every level takes one frame of two pointers, in blocks
-    # reserved ahead that double in size (the first holds 64 frames, each
-    # has a header of four words): the peak stays below the frames of twice
-    # the levels beyond, plus the first block.
+    # reserved ahead that double in size up to 2^14 frames (the first holds
+    # 64 frames, each has a header of four words): the peak stays below the
+    # frames of twice the levels beyond, plus the first block.
     deep = [(depth, peak) for depth, peak in chains if depth > INLINE_LEVELS]
     over = [
         depth for depth, peak in deep

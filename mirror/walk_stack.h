@@ -4,11 +4,14 @@
 //
 // The first kInlineLevels frames live inside the object itself, so a walk
 // over an ordinary tree asks the host for nothing. Deeper levels go into
-// blocks from HostAlloc, each twice the size of the one before (up to a cap
-// that keeps every request's byte count small), chained so that growing
-// never copies frames. A block, once had, is kept for the rest of the walk:
-// a walk that keeps crossing a block boundary does not allocate again. All
-// blocks go back to the host when the stack is destroyed.
+// blocks from HostAlloc, each twice the size of the one before up to a cap,
+// chained so that growing never copies frames. The cap keeps every block
+// well below 512 KiB: from there on a Windows heap no longer reuses freed
+// memory but maps fresh pages from the system for each request, and unmaps
+// them at its release, so that every deep walk would fault in every page.
+// A block, once had, is kept for the rest of the walk: a walk that keeps
+// crossing a block boundary does not allocate again. All blocks go back to
+// the host when the stack is destroyed.
 //
 // Push, Pop and ReserveNext run once per node of the tree, so their common
 // case is inline here; only crossing into or out of a block leaves it.
@@ -31,7 +34,7 @@ class WalkStack {
  public:
   static constexpr uint32_t kInlineLevels = 48;
   static constexpr uint32_t kFirstBlockLevels = 64;
-  static constexpr uint32_t kMaxBlockLevels = 1u << 20;
+  static constexpr uint32_t kMaxBlockLevels = 1u << 14;
 
   WalkStack() = default;
   WalkStack(const WalkStack&) = delete;

@@ -140,16 +140,18 @@ TEST_F(DeepAndWideTest, WalkAsksForBlocksOnlyAtTheDepthsOfItsDesign) {
   EXPECT_EQ(third - second, 128 * kLevelBytes);
 }
 
-// The blocks stop doubling at 2^20 levels: the sixteenth, asked for at the
-// 2,097,137th level, is as large as the fifteenth, which keeps every request
-// far inside what a 32-bit host can hand out in one piece. The chain lives
-// on the lean host, as a recording host could not hold it.
-TEST_F(DeepAndWideTest, WalkBlocksStopGrowingPastAMillionLevels) {
+// The blocks stop doubling at 2^14 levels: the tenth, asked for at the
+// 32,753rd level, is as large as the ninth. No block grows past 256 KiB on a
+// 64-bit host and 128 KiB on a 32-bit one, below the size from which a
+// Windows heap serves each request with fresh pages from the system. The
+// chain lives on the lean host, which holds deep chains cheaply.
+TEST_F(DeepAndWideTest, WalkBlocksStopGrowingAtSixteenThousandLevels) {
   constexpr std::size_t kLevelBytes = 2 * sizeof(void*);
   constexpr std::size_t kInlineLevels = 48;
-  constexpr std::size_t kLargestLevels = std::size_t{1} << 20;
-  // 64 + 128 + ... + 2^20: the fifteen blocks that double.
+  constexpr std::size_t kLargestLevels = std::size_t{1} << 14;
+  // 64 + 128 + ... + 2^14: the nine blocks that double.
   constexpr std::size_t kDoubledLevels = 2 * kLargestLevels - 64;
+  constexpr uint64_t kDoublingBlocks = 9;
   host::RecordingAllocator& allocator = services_.allocator();
 
   // The peak host memory of copying a chain `depth` levels below its top.
@@ -167,8 +169,11 @@ TEST_F(DeepAndWideTest, WalkBlocksStopGrowingPastAMillionLevels) {
     return allocator.peakBytes() - liveBefore;
   };
   const std::size_t header = peakFor(kInlineLevels + 1, 1) - 64 * kLevelBytes;
-  EXPECT_EQ(peakFor(kInlineLevels + kDoubledLevels + 1, 16),
-            16 * header + (kDoubledLevels + kLargestLevels) * kLevelBytes);
+  EXPECT_EQ(peakFor(kInlineLevels + kDoubledLevels + 1, kDoublingBlocks + 1),
+            (kDoublingBlocks + 1) * header + (kDoubledLevels + kLargestLevels) * kLevelBytes);
+  // Past the cap every block is as large as the last: three more of them.
+  EXPECT_EQ(peakFor(kInlineLevels + kDoubledLevels + 3 * kLargestLevels + 1, kDoublingBlocks + 4),
+            (kDoublingBlocks + 4) * header + (kDoubledLevels + 4 * kLargestLevels) * kLevelBytes);
 }
 
 // A comb: spine nodes s0..sN, each with children [s(i+1), leaf(i)], so every
