@@ -1,0 +1,555 @@
+// The orvel-scene page: draws what the tool put in the page, and computes
+// no position of its own. Two JSON texts come with it: the --json report
+// (the steps, their results and changes) and the drawing data, which gives
+// for the scene as read (state 0) and after each step (state k) only what
+// changed since the state before:
+//   geometry: [index, corner x y z, three edges' x y z, pivot x y z, ...]
+//   hidden:   nodes that are made but not drawn (coordinates not finite)
+//   records:  [index, transform m t s, placement m t s, frame m t s, pivot]
+//             as the text report prints them; "" for the default, null for
+//             "the transform's own record", false for a frame left out
+//   changed, recorded, planes: as the --svg drawing of that state shows.
+// Step k shows state k - 1 as "before" and state k as "after".
+'use strict';
+
+(function () {
+  const report = JSON.parse(document.getElementById('orvel-report').textContent);
+  const data = JSON.parse(document.getElementById('orvel-scene-data').textContent);
+  const count = data.names.length;
+  const steps = report.steps;
+  const PLACED = 15; // floats per node: corner, three edges, pivot
+  const colours = {
+    original: 0x6c9bd2, changed: 0xf0b73e, copy: 0xe2725b,
+    pivot: 0x111111, recorded: 0xc0186b, plane: 0x7a3db8, edge: 0x2b5d97, selected: 0x111111,
+  };
+  // Box edges are drawn for scenes up to this size; beyond, the faces alone.
+  const MOST_EDGED = 20000;
+
+  document.getElementById('title').textContent = document.title;
+
+  const byName = new Map(data.names.map((name, i) => [name, i]));
+  const sparse = (pairs) => new Map(pairs);
+  const copyOf = sparse(data.copyOf);
+  const axisScale = sparse(data.axisScale);
+  const box = sparse(data.box);
+  const list = sparse(data.list);
+
+  // ------------------------------------------------------------ states
+  const states = []; // {placed: Float32Array, drawn: Uint8Array, records: Array}
+  function state(k) {
+    for (let s = states.length; s <= k; ++s) {
+      const from = states[s - 1];
+      const placed = from ? from.placed.slice() : new Float32Array(count * PLACED);
+      const drawn = from ? from.drawn.slice() : new Uint8Array(count);
+      const records = from ? from.records.slice() : new Array(count);
+      const given = data.states[s];
+      const g = given.geometry;
+      for (let at = 0; at < g.length; at += PLACED + 1) {
+        const i = g[at];
+        for (let j = 0; j < PLACED; ++j) placed[i * PLACED + j] = g[at + 1 + j];
+        drawn[i] = 1;
+      }
+      for (const i of given.hidden) drawn[i] = 0;
+      for (const r of given.records) records[r[0]] = r;
+      states.push({ placed, drawn, records, given });
+    }
+    return states[k];
+  }
+
+  // The box around every node of every state and the recorded points, so
+  // that before and after are seen from the same place.
+  function bounds(stateIndexes) {
+    const low = [Infinity, Infinity, Infinity];
+    const high = [-Infinity, -Infinity, -Infinity];
+    const include = (x, y, z) => {
+      const p = [x, y, z];
+      for (let a = 0; a < 3; ++a) {
+        low[a] = Math.min(low[a], p[a]);
+        high[a] = Math.max(high[a], p[a]);
+      }
+    };
+    for (const k of stateIndexes) {
+      const { placed, drawn, given } = state(k);
+      for (let i = 0; i < count; ++i) {
+        if (!drawn[i]) continue;
+        const o = i * PLACED;
+        const lo = [0, 0, 0];
+        const hi = [0, 0, 0];
+        for (let a = 0; a < 3; ++a) {
+          lo[a] = hi[a] = placed[o + a];
+          for (let e = 0; e < 3; ++e) {
+            const d = placed[o + 3 + 3 * e + a];
+            if (d < 0) lo[a] += d; else hi[a] += d;
+          }
+        }
+        include(lo[0], lo[1], lo[2]);
+        include(hi[0], hi[1], hi[2]);
+      }
+      if (given.recorded) include(...given.recorded);
+    }
+    if (!(low[0] <= high[0])) return { low: [-1, -1, -1], high: [1, 1, 1] };
+    return { low, high };
+  }
+
+  // ------------------------------------------------------------ three.js
+  const canvas = document.getElementById('scene-canvas');
+  const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+  renderer.setPixelRatio(window.devicePixelRatio || 1);
+  const scene = new THREE.Scene();
+  scene.background = new THREE.Color(0xfcfcfc);
+  const camera = new THREE.PerspectiveCamera(40, 1, 0.01, 1000);
+  camera.up.set(0, 0, 1); // the scene's z is up
+  const controls = new THREE.OrbitControls(camera, canvas);
+  controls.enableDamping = false;
+  scene.add(new THREE.HemisphereLight(0xffffff, 0x9a9a9a, 2.2));
+  const sun = new THREE.DirectionalLight(0xffffff, 1.2);
+  sun.position.set(0.4, -0.6, 1);
+  scene.add(sun);
+
+  const all = bounds(data.states.map((_, k) => k));
+  const extent = Math.max(all.high[0] - all.low[0], all.high[1] - all.low[1], all.high[2] - all.low[2], 1e-6);
+
+  // Ground grid in the plane z = 0, at a round spacing, and the axes.
+  const spacing = Math.pow(10, Math.floor(Math.log10(extent / 2)));
+  const reach = Math.max(Math.abs(all.low[0]), Math.abs(all.high[0]), Math.abs(all.low[1]), Math.abs(all.high[1]));
+  const half = Math.ceil((reach + spacing) / spacing) * spacing;
+  const divisions = Math.min(Math.round((2 * half) / spacing), 400);
+  const grid = new THREE.GridHelper(2 * half, divisions, 0xb8b8b8, 0xe2e2e2);
+  grid.rotateX(Math.PI / 2);
+  scene.add(grid);
+  const axisLength = Math.max(half, Math.abs(all.high[2]), Math.abs(all.low[2]));
+  scene.add(new THREE.AxesHelper(axisLength));
+  const labelBox = document.getElementById('labels');
+  const axisLabels = ['X', 'Y', 'Z'].map((letter, a) => {
+    const span = document.createElement('span');
+    span.textContent = letter;
+    span.style.color = ['#d22', '#1a1', '#23d'][a];
+    labelBox.appendChild(span);
+    const at = new THREE.Vector3();
+    at.setComponent(a, axisLength * 1.06);
+    return { span, at };
+  });
+
+  const unitBox = new THREE.BoxGeometry(1, 1, 1);
+  unitBox.translate(0.5, 0.5, 0.5);
+  const boxMaterial = new THREE.MeshLambertMaterial({
+    transparent: true, opacity: 0.55, side: THREE.DoubleSide, depthWrite: false,
+  });
+  const boxes = new THREE.InstancedMesh(unitBox, boxMaterial, Math.max(count, 1));
+  boxes.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+  boxes.frustumCulled = false;
+  boxes.count = count;
+  scene.add(boxes);
+
+  const lineObject = (material) => {
+    const object = new THREE.LineSegments(new THREE.BufferGeometry(), material);
+    object.frustumCulled = false;
+    scene.add(object);
+    return object;
+  };
+  const edges = lineObject(new THREE.LineBasicMaterial({ vertexColors: true }));
+  const pivots = lineObject(new THREE.LineBasicMaterial({ color: colours.pivot }));
+  const selection = lineObject(new THREE.LineBasicMaterial({ color: colours.selected, depthTest: false }));
+  selection.renderOrder = 2;
+  const recorded = new THREE.Mesh(new THREE.SphereGeometry(extent * 0.012, 16, 12),
+    new THREE.MeshBasicMaterial({ color: colours.recorded }));
+  scene.add(recorded);
+  const planes = new THREE.Group();
+  scene.add(planes);
+
+  // The twelve edges of the unit box, as pairs of corner numbers (bit a of
+  // a corner number: the far side along edge a).
+  const EDGES = [];
+  for (let c = 0; c < 8; ++c) {
+    for (let a = 0; a < 3; ++a) if (!(c & (1 << a))) EDGES.push(c, c | (1 << a));
+  }
+  function corner(placed, i, c, out, at) {
+    const o = i * PLACED;
+    for (let a = 0; a < 3; ++a) {
+      let v = placed[o + a];
+      for (let e = 0; e < 3; ++e) if (c & (1 << e)) v += placed[o + 3 + 3 * e + a];
+      out[at + a] = v;
+    }
+  }
+
+  // ------------------------------------------------------------ the view
+  let stepIndex = steps.length; // 1-based; 0 when there are no steps
+  let side = 'after';
+  let selected = -1;
+  const stateOf = (s, which) => (s === 0 ? 0 : which === 'before' ? s - 1 : s);
+
+  function draw() {
+    const k = stateOf(stepIndex, side);
+    const { placed, drawn, given } = state(k);
+    const showChanges = side === 'after' && stepIndex > 0;
+    const changed = new Set(showChanges ? given.changed : []);
+    const matrices = boxes.instanceMatrix.array;
+    const colour = new THREE.Color();
+    for (let i = 0; i < count; ++i) {
+      const o = i * PLACED;
+      const m = i * 16;
+      if (!drawn[i]) {
+        matrices.fill(0, m, m + 16);
+      } else {
+        for (let e = 0; e < 3; ++e) {
+          for (let a = 0; a < 3; ++a) matrices[m + 4 * e + a] = placed[o + 3 + 3 * e + a];
+          matrices[m + 4 * e + 3] = 0;
+        }
+        for (let a = 0; a < 3; ++a) matrices[m + 12 + a] = placed[o + a];
+        matrices[m + 15] = 1;
+      }
+      const kind = copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original';
+      boxes.setColorAt(i, colour.setHex(colours[kind]));
+    }
+    boxes.instanceMatrix.needsUpdate = true;
+    if (boxes.instanceColor) boxes.instanceColor.needsUpdate = true;
+    boxes.boundingSphere = null;
+    boxes.boundingBox = null;
+
+    // Edges in a darker shade of each box's colour; crosses at the pivots.
+    const edged = count <= MOST_EDGED;
+    const edgePositions = [];
+    const edgeColours = [];
+    const pivotPositions = [];
+    const arm = extent * 0.025;
+    const c = new Float32Array(24);
+    for (let i = 0; i < count; ++i) {
+      if (!drawn[i]) continue;
+      const o = i * PLACED;
+      const p = [placed[o + 12], placed[o + 13], placed[o + 14]];
+      for (let a = 0; a < 3; ++a) {
+        const from = p.slice();
+        const to = p.slice();
+        from[a] -= arm;
+        to[a] += arm;
+        pivotPositions.push(...from, ...to);
+      }
+      if (!edged) continue;
+      for (let n = 0; n < 8; ++n) corner(placed, i, n, c, 3 * n);
+      colour.setHex(colours[copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original']).multiplyScalar(0.55);
+      for (const n of EDGES) {
+        edgePositions.push(c[3 * n], c[3 * n + 1], c[3 * n + 2]);
+        edgeColours.push(colour.r, colour.g, colour.b);
+      }
+    }
+    setLines(edges, edgePositions, edgeColours);
+    setLines(pivots, pivotPositions);
+
+    recorded.visible = !!given.recorded;
+    if (given.recorded) recorded.position.set(...given.recorded);
+
+    planes.clear();
+    if (showChanges) {
+      for (const [point, normal] of given.planes) planes.add(mirrorPlane(point, normal));
+    }
+    drawSelection();
+    showNotes(given, drawn);
+    showSteps();
+    showNode();
+    document.getElementById('before').classList.toggle('on', side === 'before');
+    document.getElementById('after').classList.toggle('on', side === 'after');
+    const caption = stepIndex === 0 ? 'the scene, no steps run'
+      : `step ${steps[stepIndex - 1].index} of ${steps.length}: ${side}`;
+    document.getElementById('state-caption').textContent = caption;
+    render();
+  }
+
+  function setLines(object, positions, vertexColours) {
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.Float32BufferAttribute(positions, 3));
+    if (vertexColours) geometry.setAttribute('color', new THREE.Float32BufferAttribute(vertexColours, 3));
+    object.geometry.dispose();
+    object.geometry = geometry;
+  }
+
+  // The plane through `point` with `normal`, as wide as the scene, with a
+  // dashed border.
+  function mirrorPlane(point, normal) {
+    const size = extent * 1.3;
+    const group = new THREE.Group();
+    group.add(new THREE.Mesh(new THREE.PlaneGeometry(size, size), new THREE.MeshBasicMaterial({
+      color: colours.plane, transparent: true, opacity: 0.18, side: THREE.DoubleSide, depthWrite: false,
+    })));
+    const h = size / 2;
+    const border = new THREE.LineLoop(new THREE.BufferGeometry().setFromPoints([
+      new THREE.Vector3(-h, -h, 0), new THREE.Vector3(h, -h, 0), new THREE.Vector3(h, h, 0), new THREE.Vector3(-h, h, 0),
+    ]), new THREE.LineDashedMaterial({ color: colours.plane, dashSize: size / 40, gapSize: size / 80 }));
+    border.computeLineDistances();
+    group.add(border);
+    group.quaternion.setFromUnitVectors(new THREE.Vector3(0, 0, 1), new THREE.Vector3(...normal).normalize());
+    group.position.set(...point);
+    return group;
+  }
+
+  function drawSelection() {
+    const { placed, drawn } = state(stateOf(stepIndex, side));
+    const positions = [];
+    if (selected >= 0 && drawn[selected]) {
+      const c = new Float32Array(24);
+      for (let n = 0; n < 8; ++n) corner(placed, selected, n, c, 3 * n);
+      for (const n of EDGES) positions.push(c[3 * n], c[3 * n + 1], c[3 * n + 2]);
+    }
+    setLines(selection, positions);
+  }
+
+  function showNotes(given, drawn) {
+    const notes = [];
+    if (data.leftOut > 0) {
+      notes.push(`${data.leftOut} of ${data.leftOut + count} nodes left out: this page draws the nodes the steps ` +
+        'changed or copied, the sources of the copies, their parents and nearest siblings');
+    }
+    const hidden = given.hidden.map((i) => data.names[i]);
+    if (hidden.length) notes.push('not finite, not drawn: ' + hidden.join(', '));
+    document.getElementById('notes').textContent = notes.join('. ');
+  }
+
+  // ------------------------------------------------------------ panels
+  function showSteps() {
+    const listed = document.getElementById('steps');
+    if (!listed.children.length) {
+      steps.forEach((step, n) => {
+        const item = document.createElement('li');
+        item.dataset.step = String(n + 1);
+        const text = document.createElement('div');
+        text.textContent = `${step.index}. ${step.step}`;
+        const result = document.createElement('div');
+        result.className = 'result';
+        result.textContent = `result ${step.result}` +
+          (step.copies.length ? `, ${step.copies.length} sub-tree${step.copies.length > 1 ? 's' : ''} copied` : '') +
+          `, ${new Set(step.changes.map((c) => c.node)).size} node(s) changed`;
+        item.append(text, result);
+        item.addEventListener('click', () => choose(n + 1, 'after'));
+        listed.appendChild(item);
+      });
+      if (!steps.length) listed.innerHTML = '<li>no steps run</li>';
+    }
+    for (const item of listed.children) item.classList.toggle('chosen', Number(item.dataset.step) === stepIndex);
+  }
+
+  const FIELDS = [
+    ['transform.m', (r) => r[1], 'matrix'], ['transform.t', (r) => r[2], 'translation'], ['transform.s', (r) => r[3], 'scale'],
+    ['placement.m', (r) => r[4], 'matrix'], ['placement.t', (r) => r[5], 'translation'], ['placement.s', (r) => r[6], 'scale'],
+    ['frame.m', (r) => r[7], 'matrix'], ['frame.t', (r) => r[8], 'translation'], ['frame.s', (r) => r[9], 'scale'],
+    ['pivot', (r) => r[10], 'pivot'],
+  ];
+
+  function recordText(records, field) {
+    const [name, pick, kind] = field;
+    if (!records) return 'not made yet';
+    let value = pick(records);
+    if (value === null) {
+      if (name.startsWith('placement')) return 'one record with the transform';
+      value = records[FIELDS.findIndex((f) => f[0] === 'transform' + name.slice(name.indexOf('.'))) + 1];
+    }
+    if (value === false) return `not shown (deeper than ${64} levels)`;
+    return value === '' ? data.defaults[kind] : value;
+  }
+
+  function showNode() {
+    const panel = document.getElementById('node');
+    if (selected < 0) {
+      panel.textContent = 'Click a box to see its records.';
+      return;
+    }
+    const columns = stepIndex === 0 ? [['scene', 0]]
+      : [['before', stepIndex - 1], ['after', stepIndex]];
+    const rows = FIELDS.map((field) => [field[0], columns.map(([, k]) => recordText(state(k).records[selected], field))]);
+    const constant = (text) => columns.map(([, k]) => (state(k).records[selected] ? text : 'not made yet'));
+    rows.push(['axis scale', constant(axisScale.get(selected) || data.defaults.axisScale)]);
+    rows.push(['box', constant(box.get(selected) || data.defaults.box)]);
+    rows.push(['list', constant(list.get(selected) || '(none)')]);
+
+    panel.textContent = '';
+    const title = document.createElement('h3');
+    title.className = 'node-name';
+    title.textContent = data.names[selected];
+    panel.appendChild(title);
+    if (copyOf.has(selected)) {
+      const source = document.createElement('p');
+      source.className = 'copy-of';
+      source.textContent = `copy of ${copyOf.get(selected)}`;
+      panel.appendChild(source);
+    }
+    const table = document.createElement('table');
+    const head = table.insertRow();
+    for (const text of ['field', ...columns.map(([name]) => name)]) {
+      const th = document.createElement('th');
+      th.textContent = text;
+      head.appendChild(th);
+    }
+    for (const [field, values] of rows) {
+      const row = table.insertRow();
+      row.dataset.field = field;
+      const th = document.createElement('th');
+      th.textContent = field;
+      row.appendChild(th);
+      values.forEach((value, n) => {
+        const cell = row.insertCell();
+        cell.dataset.column = columns[n][0];
+        cell.textContent = value;
+        if (values.length > 1 && values[0] !== values[1]) cell.classList.add('differs');
+      });
+    }
+    panel.appendChild(table);
+  }
+
+  // ------------------------------------------------------------ input
+  function choose(step, which) {
+    stepIndex = Math.max(steps.length ? 1 : 0, Math.min(steps.length, step));
+    side = which;
+    draw();
+  }
+
+  window.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') choose(stepIndex + 1, side);
+    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') choose(stepIndex - 1, side);
+    else if (event.key === 'b' || event.key === 'B') choose(stepIndex, side === 'after' ? 'before' : 'after');
+    else return;
+    event.preventDefault();
+  });
+  document.getElementById('before').addEventListener('click', () => choose(stepIndex, 'before'));
+  document.getElementById('after').addEventListener('click', () => choose(stepIndex, 'after'));
+  document.getElementById('frame-all').addEventListener('click', () => {
+    frame(bounds([stateOf(stepIndex, side)]));
+    render();
+  });
+
+  const raycaster = new THREE.Raycaster();
+  const pointer = new THREE.Vector2();
+  // The drawn node under a point of the canvas, or -1.
+  function pick(clientX, clientY) {
+    const rect = canvas.getBoundingClientRect();
+    pointer.set(((clientX - rect.left) / rect.width) * 2 - 1, -((clientY - rect.top) / rect.height) * 2 + 1);
+    raycaster.setFromCamera(pointer, camera);
+    const { drawn } = state(stateOf(stepIndex, side));
+    for (const hit of raycaster.intersectObject(boxes, false)) {
+      if (drawn[hit.instanceId]) return hit.instanceId;
+    }
+    return -1;
+  }
+
+  const tooltip = document.getElementById('tooltip');
+  let hoverAt = null;
+  canvas.addEventListener('pointermove', (event) => {
+    if (event.buttons) return;
+    if (!hoverAt) requestAnimationFrame(hover);
+    hoverAt = [event.clientX, event.clientY];
+  });
+  canvas.addEventListener('pointerleave', () => { tooltip.hidden = true; });
+  function hover() {
+    const [x, y] = hoverAt;
+    hoverAt = null;
+    const i = pick(x, y);
+    tooltip.hidden = i < 0;
+    if (i < 0) return;
+    const rect = canvas.getBoundingClientRect();
+    tooltip.textContent = data.names[i];
+    tooltip.style.left = `${x - rect.left + 12}px`;
+    tooltip.style.top = `${y - rect.top + 12}px`;
+  }
+
+  let downAt = null;
+  canvas.addEventListener('pointerdown', (event) => { downAt = [event.clientX, event.clientY]; });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!downAt || Math.hypot(event.clientX - downAt[0], event.clientY - downAt[1]) > 4) return;
+    downAt = null;
+    selected = pick(event.clientX, event.clientY);
+    drawSelection();
+    showNode();
+    render();
+  });
+
+  // ------------------------------------------------------------ camera
+  function frame({ low, high }) {
+    const centre = new THREE.Vector3((low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2);
+    const radius = Math.max(Math.hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) / 2, 1e-3);
+    const distance = radius / Math.sin(THREE.MathUtils.degToRad(camera.fov / 2)) * 1.05;
+    const from = new THREE.Vector3(0.55, -1, 0.6).normalize().multiplyScalar(distance);
+    camera.position.copy(centre).add(from);
+    camera.near = distance / 1000;
+    camera.far = distance * 20;
+    camera.updateProjectionMatrix();
+    controls.target.copy(centre);
+    controls.update();
+  }
+
+  function resize() {
+    const width = canvas.clientWidth;
+    const height = canvas.clientHeight;
+    renderer.setSize(width, height, false);
+    camera.aspect = width / Math.max(height, 1);
+    camera.updateProjectionMatrix();
+  }
+
+  function render() {
+    renderer.render(scene, camera);
+    const rect = canvas.getBoundingClientRect();
+    for (const { span, at } of axisLabels) {
+      const p = at.clone().project(camera);
+      span.hidden = p.z > 1;
+      span.style.left = `${((p.x + 1) / 2) * rect.width}px`;
+      span.style.top = `${((1 - p.y) / 2) * rect.height}px`;
+    }
+  }
+
+  controls.addEventListener('change', render);
+  window.addEventListener('resize', () => { resize(); render(); });
+
+  // ------------------------------------------------------------ for tests
+  // A point of the canvas, in page coordinates, where the named node's box
+  // is the first thing hit, as the page projects it in the current view;
+  // null when none of the points tried is.
+  function screenPointOf(name) {
+    const i = byName.get(name);
+    const { placed, drawn } = state(stateOf(stepIndex, side));
+    if (i === undefined || !drawn[i]) return null;
+    const rect = canvas.getBoundingClientRect();
+    const p = new Float32Array(3);
+    const tries = [[0.5, 0.5, 0.5]];
+    for (const a of [0.2, 0.5, 0.8]) for (const b of [0.2, 0.5, 0.8]) for (const c of [0.2, 0.5, 0.8]) tries.push([a, b, c]);
+    for (const [u, v, w] of tries) {
+      const o = i * PLACED;
+      for (let a = 0; a < 3; ++a) {
+        p[a] = placed[o + a] + u * placed[o + 3 + a] + v * placed[o + 6 + a] + w * placed[o + 9 + a];
+      }
+      const s = new THREE.Vector3(p[0], p[1], p[2]).project(camera);
+      const x = rect.left + ((s.x + 1) / 2) * rect.width;
+      const y = rect.top + ((1 - s.y) / 2) * rect.height;
+      if (pick(x, y) === i) return { x, y };
+    }
+    return null;
+  }
+
+  // How many pixels differ from the background, and a digest of them all.
+  function pixels() {
+    render();
+    const gl = renderer.getContext();
+    const width = gl.drawingBufferWidth;
+    const height = gl.drawingBufferHeight;
+    const buffer = new Uint8Array(width * height * 4);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, buffer);
+    let painted = 0;
+    let digest = 2166136261;
+    for (let k = 0; k < buffer.length; k += 4) {
+      if (buffer[k] !== 0xfc || buffer[k + 1] !== 0xfc || buffer[k + 2] !== 0xfc) ++painted;
+      digest = Math.imul(digest ^ (buffer[k] | (buffer[k + 1] << 8) | (buffer[k + 2] << 16)), 16777619) >>> 0;
+    }
+    return { painted, digest, width, height };
+  }
+
+  window.orvelScene = {
+    view: () => ({ step: stepIndex, side, state: stateOf(stepIndex, side) }),
+    nodes: count,
+    leftOut: data.leftOut,
+    screenPointOf,
+    pixels,
+    choose,
+  };
+
+  resize();
+  frame(all);
+  draw();
+  window.orvelScene.firstFrameMs = performance.now();
+  document.body.dataset.ready = 'true';
+})();
