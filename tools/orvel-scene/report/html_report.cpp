@@ -56,16 +56,12 @@ std::vector<uint32_t> PageIds(const RunSummary& run, const RecordHistory& histor
   const host::Scene& scene = *run.hostScene;
   // Only nodes in the tree have records; a copy a module never attached has none.
   std::vector<bool> inTree(scene.nodes().size(), false);
-  std::size_t count = 0;
   for (std::size_t state = 0; state < history.states(); ++state) {
-    for (const NodeRecords& records : history.Changed(state)) {
-      if (!inTree[records.id]) ++count;
-      inTree[records.id] = true;
-    }
+    for (const NodeRecords& records : history.Changed(state)) inTree[records.id] = true;
   }
   std::vector<bool> kept = inTree;
   leftOut = 0;
-  if (count > kMostPageNodes) {
+  if (history.states() > 0 && history.Changed(0).size() > kMostPageNodes) {
     std::vector<bool> chosen(scene.nodes().size(), false);
     std::vector<const host::TestNode*> cores;
     for (const StepReport& step : run.steps) {

@@ -10,7 +10,7 @@
 // and after each step, with each node's records as the text report prints
 // them. The page computes no position of its own.
 //
-// Scenes of more than kMostPageNodes nodes are drawn in part: the nodes a
+// Scenes that hold more than kMostPageNodes nodes as read are drawn in part: the nodes a
 // step changed or copied, the sources of the copies, their parents and
 // their nearest siblings; the page says how many it leaves out.
 #pragma once

@@ -93,7 +93,9 @@
 
   // ------------------------------------------------------------ three.js
   const canvas = document.getElementById('scene-canvas');
-  const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+  // Smoothed edges cost a software renderer four times the pixels: only for
+  // scenes small enough to have their edges drawn.
+  const renderer = new THREE.WebGLRenderer({ canvas, antialias: count <= MOST_EDGED, preserveDrawingBuffer: true });
   renderer.setPixelRatio(window.devicePixelRatio || 1);
   const scene = new THREE.Scene();
   scene.background = new THREE.Color(0xfcfcfc);
@@ -130,15 +132,29 @@
     return { span, at };
   });
 
-  const unitBox = new THREE.BoxGeometry(1, 1, 1);
-  unitBox.translate(0.5, 0.5, 0.5);
-  const boxMaterial = new THREE.MeshLambertMaterial({
-    transparent: true, opacity: 0.55, side: THREE.DoubleSide, depthWrite: false,
-  });
-  const boxes = new THREE.InstancedMesh(unitBox, boxMaterial, Math.max(count, 1));
-  boxes.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+  // All boxes are one merged mesh, eight corners each: a software renderer
+  // draws 10^5 boxes so in a fraction of the time it takes for as many
+  // instances. No lighting: each corner keeps a shade, brighter on top.
+  const BOX_TRIANGLES = [0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5];
+  const SHADES = [0.62, 0.72, 0.7, 0.8, 0.9, 0.97, 0.93, 1]; // by corner number
+  const boxIndex = new Uint32Array(count * 36);
+  for (let i = 0; i < count; ++i) {
+    for (let k = 0; k < 36; ++k) boxIndex[36 * i + k] = 8 * i + BOX_TRIANGLES[k];
+  }
+  const boxGeometry = new THREE.BufferGeometry();
+  boxGeometry.setIndex(new THREE.BufferAttribute(boxIndex, 1));
+  const boxPositions = new THREE.BufferAttribute(new Float32Array(count * 24), 3);
+  const boxColours = new THREE.BufferAttribute(new Float32Array(count * 24), 3);
+  boxGeometry.setAttribute('position', boxPositions);
+  boxGeometry.setAttribute('color', boxColours);
+  // Boxes are see-through where there are few enough of them for it.
+  const seeThrough = count <= MOST_EDGED;
+  const boxes = new THREE.Mesh(boxGeometry, new THREE.MeshBasicMaterial({
+    vertexColors: true, side: seeThrough ? THREE.DoubleSide : THREE.FrontSide, transparent: seeThrough, opacity: seeThrough ? 0.55 : 1,
+    depthWrite: !seeThrough, forceSinglePass: true,
+  }));
   boxes.frustumCulled = false;
-  boxes.count = count;
   scene.add(boxes);
 
   const lineObject = (material) => {
@@ -148,7 +164,25 @@
     return object;
   };
   const edges = lineObject(new THREE.LineBasicMaterial({ vertexColors: true }));
-  const pivots = lineObject(new THREE.LineBasicMaterial({ color: colours.pivot }));
+  // Pivots are crosses of a fixed size on the screen: one point each.
+  const crossImage = document.createElement('canvas');
+  crossImage.width = crossImage.height = 32;
+  const pen = crossImage.getContext('2d');
+  pen.strokeStyle = '#fff';
+  pen.lineWidth = 3;
+  pen.beginPath();
+  pen.moveTo(16, 2);
+  pen.lineTo(16, 30);
+  pen.moveTo(2, 16);
+  pen.lineTo(30, 16);
+  pen.stroke();
+  const pivots = new THREE.Points(new THREE.BufferGeometry(), new THREE.PointsMaterial({
+    color: colours.pivot, size: count <= MOST_EDGED ? 13 : 5, sizeAttenuation: false, map: new THREE.CanvasTexture(crossImage),
+    alphaTest: 0.5, depthTest: false,
+  }));
+  pivots.frustumCulled = false;
+  pivots.renderOrder = 1;
+  scene.add(pivots);
   const selection = lineObject(new THREE.LineBasicMaterial({ color: colours.selected, depthTest: false }));
   selection.renderOrder = 2;
   const recorded = new THREE.Mesh(new THREE.SphereGeometry(extent * 0.012, 16, 12),
@@ -172,6 +206,12 @@
     }
   }
 
+  // Of the matrix whose columns are a box's three edges.
+  function determinant(placed, i) {
+    const [a0, a1, a2, b0, b1, b2, c0, c1, c2] = placed.subarray(i * PLACED + 3, i * PLACED + 12);
+    return a0 * (b1 * c2 - b2 * c1) - b0 * (a1 * c2 - a2 * c1) + c0 * (a1 * b2 - a2 * b1);
+  }
+
   // ------------------------------------------------------------ the view
   let stepIndex = steps.length; // 1-based; 0 when there are no steps
   let side = 'after';
@@ -183,47 +223,39 @@
     const { placed, drawn, given } = state(k);
     const showChanges = side === 'after' && stepIndex > 0;
     const changed = new Set(showChanges ? given.changed : []);
-    const matrices = boxes.instanceMatrix.array;
     const colour = new THREE.Color();
+    const corners = boxPositions.array;
+    const shades = boxColours.array;
     for (let i = 0; i < count; ++i) {
-      const o = i * PLACED;
-      const m = i * 16;
-      if (!drawn[i]) {
-        matrices.fill(0, m, m + 16);
+      if (drawn[i]) {
+        // A mirrored box has its corners swapped along one edge, so that
+        // its faces still wind outwards and back faces can be culled.
+        const flip = determinant(placed, i) < 0 ? 1 : 0;
+        for (let n = 0; n < 8; ++n) corner(placed, i, n, corners, 24 * i + 3 * (n ^ flip));
       } else {
-        for (let e = 0; e < 3; ++e) {
-          for (let a = 0; a < 3; ++a) matrices[m + 4 * e + a] = placed[o + 3 + 3 * e + a];
-          matrices[m + 4 * e + 3] = 0;
-        }
-        for (let a = 0; a < 3; ++a) matrices[m + 12 + a] = placed[o + a];
-        matrices[m + 15] = 1;
+        corners.fill(0, 24 * i, 24 * i + 24);
       }
-      const kind = copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original';
-      boxes.setColorAt(i, colour.setHex(colours[kind]));
+      colour.setHex(colours[copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original']);
+      for (let n = 0; n < 8; ++n) {
+        const at = 24 * i + 3 * n;
+        shades[at] = colour.r * SHADES[n];
+        shades[at + 1] = colour.g * SHADES[n];
+        shades[at + 2] = colour.b * SHADES[n];
+      }
     }
-    boxes.instanceMatrix.needsUpdate = true;
-    if (boxes.instanceColor) boxes.instanceColor.needsUpdate = true;
-    boxes.boundingSphere = null;
-    boxes.boundingBox = null;
+    boxPositions.needsUpdate = true;
+    boxColours.needsUpdate = true;
 
     // Edges in a darker shade of each box's colour; crosses at the pivots.
     const edged = count <= MOST_EDGED;
     const edgePositions = [];
     const edgeColours = [];
     const pivotPositions = [];
-    const arm = extent * 0.025;
     const c = new Float32Array(24);
     for (let i = 0; i < count; ++i) {
       if (!drawn[i]) continue;
       const o = i * PLACED;
-      const p = [placed[o + 12], placed[o + 13], placed[o + 14]];
-      for (let a = 0; a < 3; ++a) {
-        const from = p.slice();
-        const to = p.slice();
-        from[a] -= arm;
-        to[a] += arm;
-        pivotPositions.push(...from, ...to);
-      }
+      pivotPositions.push(placed[o + 12], placed[o + 13], placed[o + 14]);
       if (!edged) continue;
       for (let n = 0; n < 8; ++n) corner(placed, i, n, c, 3 * n);
       colour.setHex(colours[copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original']).multiplyScalar(0.55);
@@ -254,6 +286,7 @@
     render();
   }
 
+  // Also for the pivots' points.
   function setLines(object, positions, vertexColours) {
     const geometry = new THREE.BufferGeometry();
     geometry.setAttribute('position', new THREE.Float32BufferAttribute(positions, 3));
@@ -417,16 +450,54 @@
 
   const raycaster = new THREE.Raycaster();
   const pointer = new THREE.Vector2();
-  // The drawn node under a point of the canvas, or -1.
+  // The nearest drawn node whose box the ray through a point of the canvas
+  // meets, or -1: the ray is carried into each box's own frame, where the
+  // box is the unit cube, and the distance along it does not change.
   function pick(clientX, clientY) {
     const rect = canvas.getBoundingClientRect();
     pointer.set(((clientX - rect.left) / rect.width) * 2 - 1, -((clientY - rect.top) / rect.height) * 2 + 1);
     raycaster.setFromCamera(pointer, camera);
-    const { drawn } = state(stateOf(stepIndex, side));
-    for (const hit of raycaster.intersectObject(boxes, false)) {
-      if (drawn[hit.instanceId]) return hit.instanceId;
+    const { origin, direction } = raycaster.ray;
+    const { placed, drawn } = state(stateOf(stepIndex, side));
+    let nearest = Infinity;
+    let found = -1;
+    const o = [0, 0, 0];
+    const d = [direction.x, direction.y, direction.z];
+    for (let i = 0; i < count; ++i) {
+      if (!drawn[i]) continue;
+      const b = i * PLACED;
+      // Columns: the three edges.
+      const [a0, a1, a2, b0, b1, b2, c0, c1, c2] = placed.subarray(b + 3, b + 12);
+      const det = determinant(placed, i);
+      if (!(Math.abs(det) > 0)) continue;
+      const inverse = [
+        (b1 * c2 - c1 * b2) / det, (c0 * b2 - b0 * c2) / det, (b0 * c1 - c0 * b1) / det,
+        (c1 * a2 - a1 * c2) / det, (a0 * c2 - c0 * a2) / det, (c0 * a1 - a0 * c1) / det,
+        (a1 * b2 - b1 * a2) / det, (b0 * a2 - a0 * b2) / det, (a0 * b1 - b0 * a1) / det,
+      ];
+      o[0] = origin.x - placed[b];
+      o[1] = origin.y - placed[b + 1];
+      o[2] = origin.z - placed[b + 2];
+      let near = 0;
+      let far = nearest;
+      for (let r = 0; r < 3 && near <= far; ++r) {
+        const from = inverse[3 * r] * o[0] + inverse[3 * r + 1] * o[1] + inverse[3 * r + 2] * o[2];
+        const step = inverse[3 * r] * d[0] + inverse[3 * r + 1] * d[1] + inverse[3 * r + 2] * d[2];
+        if (step === 0) {
+          if (from < 0 || from > 1) far = -1;
+          continue;
+        }
+        const t0 = -from / step;
+        const t1 = (1 - from) / step;
+        near = Math.max(near, Math.min(t0, t1));
+        far = Math.min(far, Math.max(t0, t1));
+      }
+      if (near <= far && near < nearest) {
+        nearest = near;
+        found = i;
+      }
     }
-    return -1;
+    return found;
   }
 
   const tooltip = document.getElementById('tooltip');
