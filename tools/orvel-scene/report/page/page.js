@@ -609,7 +609,14 @@
     return { painted, digest, width, height };
   }
 
+  // Returns once the frame drawn last is on the canvas, not only queued.
+  function finishFrame() {
+    const gl = renderer.getContext();
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+  }
+
   window.orvelScene = {
+    finishFrame,
     view: () => ({ step: stepIndex, side, state: stateOf(stepIndex, side) }),
     nodes: count,
     leftOut: data.leftOut,
@@ -621,6 +628,5 @@
   resize();
   frame(all);
   draw();
-  window.orvelScene.firstFrameMs = performance.now();
   document.body.dataset.ready = 'true';
 })();
