@@ -298,10 +298,10 @@
   // The plane through `point` with `normal`, as wide as the scene, with a
   // dashed border.
   function mirrorPlane(point, normal) {
-    const size = extent * 1.3;
+    const size = extent * 1.1;
     const group = new THREE.Group();
     group.add(new THREE.Mesh(new THREE.PlaneGeometry(size, size), new THREE.MeshBasicMaterial({
-      color: colours.plane, transparent: true, opacity: 0.18, side: THREE.DoubleSide, depthWrite: false,
+      color: colours.plane, transparent: true, opacity: 0.12, side: THREE.DoubleSide, depthWrite: false,
     })));
     const h = size / 2;
     const border = new THREE.LineLoop(new THREE.BufferGeometry().setFromPoints([
@@ -384,10 +384,14 @@
       panel.textContent = 'Click a box to see its records.';
       return;
     }
-    const columns = stepIndex === 0 ? [['scene', 0]]
-      : [['before', stepIndex - 1], ['after', stepIndex]];
-    const rows = FIELDS.map((field) => [field[0], columns.map(([, k]) => recordText(state(k).records[selected], field))]);
-    const constant = (text) => columns.map(([, k]) => (state(k).records[selected] ? text : 'not made yet'));
+    // A copy the step made is compared with its source before the step,
+    // as the text report does.
+    const source = byName.has(copyOf.get(selected)) ? byName.get(copyOf.get(selected)) : -1;
+    const shownBefore = stepIndex > 0 && !state(stepIndex - 1).records[selected] && source >= 0 ? source : selected;
+    const columns = stepIndex === 0 ? [['scene', 0, selected]]
+      : [['before', stepIndex - 1, shownBefore], ['after', stepIndex, selected]];
+    const rows = FIELDS.map((field) => [field[0], columns.map(([, k, i]) => recordText(state(k).records[i], field))]);
+    const constant = (text) => columns.map(([, k, i]) => (state(k).records[i] ? text : 'not made yet'));
     rows.push(['axis scale', constant(axisScale.get(selected) || data.defaults.axisScale)]);
     rows.push(['box', constant(box.get(selected) || data.defaults.box)]);
     rows.push(['list', constant(list.get(selected) || '(none)')]);
@@ -405,7 +409,8 @@
     }
     const table = document.createElement('table');
     const head = table.insertRow();
-    for (const text of ['field', ...columns.map(([name]) => name)]) {
+    const heads = columns.map(([name, , i]) => (i === selected ? name : `${name} (${data.names[i]})`));
+    for (const text of ['field', ...heads]) {
       const th = document.createElement('th');
       th.textContent = text;
       head.appendChild(th);
