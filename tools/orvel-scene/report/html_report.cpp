@@ -37,20 +37,6 @@ std::string JsonText(const std::string& text) {
   return ScriptSafe(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::string HtmlText(const std::string& text) {
-  std::string out;
-  for (char c : Printable(text)) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 // Which nodes the page shows, by id, in the order they were made.
 std::vector<uint32_t> PageIds(const RunSummary& run, const RecordHistory& history, std::size_t& leftOut) {
   const host::Scene& scene = *run.hostScene;
@@ -161,18 +147,25 @@ void WritePoint(const Point3& p, std::ostream& out) {
       << FloatText(static_cast<float>(p.z)) << "]";
 }
 
-// page index by id, -1 for a node the page leaves out.
+// What the page knows of each of its nodes by the state being written.
+struct PageState {
+  explicit PageState(std::size_t nodes) : exists(nodes, false), shown(nodes, false), placed(nodes) {}
+  std::vector<bool> exists;  // made: it has records
+  std::vector<bool> shown;   // drawn, at `placed`
+  std::vector<Placed> placed;
+};
+
+// `index`: the page's index by id, -1 for a node the page leaves out.
 void WriteState(const DrawState& drawing, const RecordHistory& history, std::size_t state, const std::vector<uint32_t>& ids,
-                const std::vector<int64_t>& index, std::vector<Placed>& placed, std::vector<bool>& shown,
-                const Defaults& defaults, std::ostream& out) {
+                const std::vector<int64_t>& index, PageState& page, const Defaults& defaults, std::ostream& out) {
   std::unordered_map<uint32_t, const DrawnNode*> drawn;
   drawn.reserve(drawing.nodes.size());
   for (const DrawnNode& node : drawing.nodes) drawn.emplace(node.id, &node);
-  std::vector<bool> exists(ids.size(), false);
-  for (std::size_t s = 0; s <= state; ++s) {
-    for (const NodeRecords& records : history.Changed(s)) {
-      if (index[records.id] >= 0) exists[static_cast<std::size_t>(index[records.id])] = true;
-    }
+  std::vector<bool>& exists = page.exists;
+  std::vector<Placed>& placed = page.placed;
+  std::vector<bool>& shown = page.shown;
+  for (const NodeRecords& records : history.Changed(state)) {
+    if (index[records.id] >= 0) exists[static_cast<std::size_t>(index[records.id])] = true;
   }
 
   out << "{\"geometry\":[";
@@ -235,7 +228,7 @@ void WriteData(const RunSummary& run, const RecordHistory& history, std::ostream
   out << "{\"defaults\":{\"matrix\":" << JsonText(defaults.matrix) << ",\"translation\":" << JsonText(defaults.translation)
       << ",\"scale\":" << JsonText(defaults.scale) << ",\"pivot\":" << JsonText(defaults.pivot)
       << ",\"axisScale\":" << JsonText(defaults.axisScale) << ",\"box\":" << JsonText(defaults.box) << "},\n";
-  out << "\"leftOut\":" << leftOut << ",\n\"names\":[";
+  out << "\"deepestFrame\":" << RecordHistory::kDeepestFrame << ",\"leftOut\":" << leftOut << ",\n\"names\":[";
   for (std::size_t i = 0; i < ids.size(); ++i) out << (i ? "," : "") << JsonText(run.names->Of(*scene.nodes()[ids[i]]));
   // Static records, only where they differ from the defaults: [index, text].
   std::string copyOf;
@@ -256,12 +249,11 @@ void WriteData(const RunSummary& run, const RecordHistory& history, std::ostream
   }
   out << "],\n\"copyOf\":[" << copyOf << "],\n\"axisScale\":[" << axisScale << "],\n\"box\":[" << box
       << "],\n\"list\":[" << list << "],\n\"states\":[\n";
-  std::vector<Placed> placed(ids.size());
-  std::vector<bool> shown(ids.size(), false);
+  PageState page(ids.size());
   for (std::size_t state = 0; state < history.states(); ++state) {
     const DrawState& drawing = state == 0 ? run.initial : run.steps[state - 1].after;
     if (state > 0) out << ",\n";
-    WriteState(drawing, history, state, ids, index, placed, shown, defaults, out);
+    WriteState(drawing, history, state, ids, index, page, defaults, out);
   }
   out << "]}";
 }
@@ -277,7 +269,7 @@ void WriteHtml(const RunSummary& run, const RecordHistory& history, const std::s
     const std::size_t at = page.find(slot, from);
     out << page.substr(from, at - from);
     if (slot == slots[0]) {
-      out << HtmlText("orvel-scene: " + run.source);
+      out << MarkupText("orvel-scene: " + run.source);
     } else if (slot == slots[1]) {
       out << ScriptSafe(report);
     } else {

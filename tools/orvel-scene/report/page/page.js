@@ -9,6 +9,7 @@
 //             as the text report prints them; "" for the default, null for
 //             "the transform's own record", false for a frame left out
 //   changed, recorded, planes: as the --svg drawing of that state shows.
+// Frames composed through more than deepestFrame parents are left out.
 // Step k shows state k - 1 as "before" and state k as "after".
 'use strict';
 
@@ -20,10 +21,12 @@
   const PLACED = 15; // floats per node: corner, three edges, pivot
   const colours = {
     original: 0x6c9bd2, changed: 0xf0b73e, copy: 0xe2725b,
-    pivot: 0x111111, recorded: 0xc0186b, plane: 0x7a3db8, edge: 0x2b5d97, selected: 0x111111,
+    pivot: 0x111111, recorded: 0xc0186b, plane: 0x7a3db8, selected: 0x111111,
   };
-  // Box edges are drawn for scenes up to this size; beyond, the faces alone.
-  const MOST_EDGED = 20000;
+  // Scenes up to this size get box edges, see-through boxes, smoothed
+  // lines and large pivot crosses; larger ones, what a software renderer
+  // draws quickly.
+  const SMALL_SCENE = 20000;
 
   document.getElementById('title').textContent = document.title;
 
@@ -95,7 +98,7 @@
   const canvas = document.getElementById('scene-canvas');
   // Smoothed edges cost a software renderer four times the pixels: only for
   // scenes small enough to have their edges drawn.
-  const renderer = new THREE.WebGLRenderer({ canvas, antialias: count <= MOST_EDGED, preserveDrawingBuffer: true });
+  const renderer = new THREE.WebGLRenderer({ canvas, antialias: count <= SMALL_SCENE, preserveDrawingBuffer: true });
   renderer.setPixelRatio(window.devicePixelRatio || 1);
   const scene = new THREE.Scene();
   scene.background = new THREE.Color(0xfcfcfc);
@@ -149,7 +152,7 @@
   boxGeometry.setAttribute('position', boxPositions);
   boxGeometry.setAttribute('color', boxColours);
   // Boxes are see-through where there are few enough of them for it.
-  const seeThrough = count <= MOST_EDGED;
+  const seeThrough = count <= SMALL_SCENE;
   const boxes = new THREE.Mesh(boxGeometry, new THREE.MeshBasicMaterial({
     vertexColors: true, side: seeThrough ? THREE.DoubleSide : THREE.FrontSide, transparent: seeThrough, opacity: seeThrough ? 0.55 : 1,
     depthWrite: !seeThrough, forceSinglePass: true,
@@ -177,7 +180,7 @@
   pen.lineTo(30, 16);
   pen.stroke();
   const pivots = new THREE.Points(new THREE.BufferGeometry(), new THREE.PointsMaterial({
-    color: colours.pivot, size: count <= MOST_EDGED ? 13 : 5, sizeAttenuation: false, map: new THREE.CanvasTexture(crossImage),
+    color: colours.pivot, size: count <= SMALL_SCENE ? 13 : 5, sizeAttenuation: false, map: new THREE.CanvasTexture(crossImage),
     alphaTest: 0.5, depthTest: false,
   }));
   pivots.frustumCulled = false;
@@ -247,7 +250,7 @@
     boxColours.needsUpdate = true;
 
     // Edges in a darker shade of each box's colour; crosses at the pivots.
-    const edged = count <= MOST_EDGED;
+    const edged = count <= SMALL_SCENE;
     const edgePositions = [];
     const edgeColours = [];
     const pivotPositions = [];
@@ -374,7 +377,7 @@
       if (name.startsWith('placement')) return 'one record with the transform';
       value = records[FIELDS.findIndex((f) => f[0] === 'transform' + name.slice(name.indexOf('.'))) + 1];
     }
-    if (value === false) return `not shown (deeper than ${64} levels)`;
+    if (value === false) return `not shown (deeper than ${data.deepestFrame} levels)`;
     return value === '' ? data.defaults[kind] : value;
   }
 
