@@ -106,10 +106,6 @@
   camera.up.set(0, 0, 1); // the scene's z is up
   const controls = new THREE.OrbitControls(camera, canvas);
   controls.enableDamping = false;
-  scene.add(new THREE.HemisphereLight(0xffffff, 0x9a9a9a, 2.2));
-  const sun = new THREE.DirectionalLight(0xffffff, 1.2);
-  sun.position.set(0.4, -0.6, 1);
-  scene.add(sun);
 
   const all = bounds(data.states.map((_, k) => k));
   const extent = Math.max(all.high[0] - all.low[0], all.high[1] - all.low[1], all.high[2] - all.low[2], 1e-6);
@@ -188,7 +184,7 @@
   scene.add(pivots);
   const selection = lineObject(new THREE.LineBasicMaterial({ color: colours.selected, depthTest: false }));
   selection.renderOrder = 2;
-  const recorded = new THREE.Mesh(new THREE.SphereGeometry(extent * 0.012, 16, 12),
+  const recorded = new THREE.Mesh(new THREE.SphereGeometry(extent * 0.018, 16, 12),
     new THREE.MeshBasicMaterial({ color: colours.recorded }));
   scene.add(recorded);
   const planes = new THREE.Group();
@@ -208,6 +204,9 @@
       out[at + a] = v;
     }
   }
+
+  // The drawing's colour of a node: copies keep theirs in every state.
+  const kindOf = (i, changed) => (copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original');
 
   // Of the matrix whose columns are a box's three edges.
   function determinant(placed, i) {
@@ -238,7 +237,7 @@
       } else {
         corners.fill(0, 24 * i, 24 * i + 24);
       }
-      colour.setHex(colours[copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original']);
+      colour.setHex(colours[kindOf(i, changed)]);
       for (let n = 0; n < 8; ++n) {
         const at = 24 * i + 3 * n;
         shades[at] = colour.r * SHADES[n];
@@ -261,7 +260,7 @@
       pivotPositions.push(placed[o + 12], placed[o + 13], placed[o + 14]);
       if (!edged) continue;
       for (let n = 0; n < 8; ++n) corner(placed, i, n, c, 3 * n);
-      colour.setHex(colours[copyOf.has(i) ? 'copy' : changed.has(i) ? 'changed' : 'original']).multiplyScalar(0.55);
+      colour.setHex(colours[kindOf(i, changed)]).multiplyScalar(0.55);
       for (const n of EDGES) {
         edgePositions.push(c[3 * n], c[3 * n + 1], c[3 * n + 2]);
         edgeColours.push(colour.r, colour.g, colour.b);
@@ -438,6 +437,7 @@
   function choose(step, which) {
     stepIndex = Math.max(steps.length ? 1 : 0, Math.min(steps.length, step));
     side = which;
+    document.getElementById('tooltip').hidden = true;
     draw();
   }
 
