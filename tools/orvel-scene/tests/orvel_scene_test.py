@@ -379,6 +379,13 @@ def html(tool, options, checks):
         checks.equal("a node not finite is made but not drawn",
                      (data["states"][0]["hidden"], len(data["states"][0]["geometry"])), ([1], 16))
 
+        # Frames composed through 64 parents or more are left out (false).
+        code, _, _ = tool.run(scene_file(folder, "chain.json", 70, True), "--html", page)
+        _, _, data = page_parts(page)
+        frames = {data["names"][r[0]]: r[7:10] for r in data["states"][0]["records"]}
+        checks.equal("frames of a chain", (frames["n0"], frames["n63"], frames["n64"], data["deepestFrame"]),
+                     ([None, None, None], ["", "(64, 0, 0)", ""], [False, False, False], 64))
+
 
 def write_scene(folder, name, scene):
     path = os.path.join(folder, name)

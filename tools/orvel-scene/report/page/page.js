@@ -9,7 +9,7 @@
 //             as the text report prints them; "" for the default, null for
 //             "the transform's own record", false for a frame left out
 //   changed, recorded, planes: as the --svg drawing of that state shows.
-// Frames composed through more than deepestFrame parents are left out.
+// Frames composed through deepestFrame parents or more are left out.
 // Step k shows state k - 1 as "before" and state k as "after".
 'use strict';
 
@@ -376,7 +376,7 @@
       if (name.startsWith('placement')) return 'one record with the transform';
       value = records[FIELDS.findIndex((f) => f[0] === 'transform' + name.slice(name.indexOf('.'))) + 1];
     }
-    if (value === false) return `not shown (deeper than ${data.deepestFrame} levels)`;
+    if (value === false) return `not shown (${data.deepestFrame} or more levels of parents)`;
     return value === '' ? data.defaults[kind] : value;
   }
 
