@@ -34,6 +34,8 @@ const char kUsage[] =
     "  --json            print the same as JSON\n"
     "  --full            every line of long listings (else the first and last)\n"
     "  --svg FILE        draw the scene before and after each step\n"
+    "  --html FILE       a page that shows each step in 3-D, before and after, in\n"
+    "                    any current browser, with no server\n"
     "  --save FILE       write the scene after the last step (or as read, with\n"
     "                    no steps), in the scene format, for a later run\n"
     "  -h, --help        this text\n"
@@ -71,8 +73,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         name = word.substr(0, equals);
         value = word.substr(equals + 1);
       }
-      const bool takesFile =
-          name == "--pinmark" || name == "--twinflip" || name == "--module" || name == "--svg" || name == "--save";
+      const bool takesFile = name == "--pinmark" || name == "--twinflip" || name == "--module" || name == "--svg" ||
+                             name == "--html" || name == "--save";
       if (takesFile && !value) {
         if (i + 1 >= argc) throw InputError("command line: " + name, "needs a file name");
         value = argv[++i];
@@ -86,6 +88,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         line.moduleFiles.push_back(*value);
       } else if (name == "--svg") {
         line.svgFile = value;
+      } else if (name == "--html") {
+        line.htmlFile = value;
       } else if (name == "--save") {
         line.saveFile = value;
       } else if (name == "--full") {

@@ -16,6 +16,7 @@ struct CommandLine {
   std::optional<std::string> twinflipFile;
   std::vector<std::string> moduleFiles;  // --module: either class
   std::optional<std::string> svgFile;
+  std::optional<std::string> htmlFile;
   std::optional<std::string> saveFile;
   bool trace = false;
   bool json = false;

@@ -17,8 +17,10 @@
 #include "tools/orvel-scene/read/sample_scene.h"
 #include "tools/orvel-scene/read/scene_file.h"
 #include "tools/orvel-scene/report/float_text.h"
+#include "tools/orvel-scene/report/html_report.h"
 #include "tools/orvel-scene/report/json_report.h"
 #include "tools/orvel-scene/report/output_file.h"
+#include "tools/orvel-scene/report/record_history.h"
 #include "tools/orvel-scene/report/scene_drawing.h"
 #include "tools/orvel-scene/report/svg_drawing.h"
 #include "tools/orvel-scene/report/text_report.h"
@@ -77,6 +79,7 @@ struct SceneState {
   SceneNames names;
   SceneRecord record;
   RunSummary run;
+  RecordHistory history;  // for --html
 };
 
 // A scene of millions of nodes takes longer to free one allocation at a
@@ -103,14 +106,18 @@ int Run(int argc, const char* const* argv) {
   ModuleSet modules(services);
   LoadModules(line, steps, modules);
   std::optional<OutputFile> svg;
-  if (line.svgFile) svg.emplace("--svg", *line.svgFile);
+  std::optional<OutputFile> html;
   std::optional<OutputFile> save;
   try {
+    if (line.svgFile) svg.emplace("--svg", *line.svgFile);
+    if (line.htmlFile) html.emplace("--html", *line.htmlFile);
     if (line.saveFile) save.emplace("--save", *line.saveFile);
   } catch (const OutputError&) {
     if (svg) svg->Discard();
+    if (html) html->Discard();
     throw;
   }
+  const bool draw = svg || html;
 
   // Nothing has run yet; from here on, the host plays its part.
   host::Scene& scene = state->scene;
@@ -127,10 +134,15 @@ int Run(int argc, const char* const* argv) {
   for (ModuleKind kind : host::kModuleKinds) {
     if (modules.Has(kind)) run.modules.push_back({kind, modules.Path(kind)});
   }
-  if (svg) run.initial = CaptureDrawing(scene, names, std::nullopt, {}, std::nullopt);
+  if (draw) run.initial = CaptureDrawing(scene, names, std::nullopt, {}, std::nullopt);
+  RecordHistory& history = state->history;
+  if (html) history.Capture(scene);
 
-  StepRunner runner(modules, scene, names, record, RunOptions{line.trace, svg.has_value()});
-  for (std::size_t i = 0; i < steps.size(); ++i) run.steps.push_back(runner.Run(static_cast<int>(i + 1), steps[i]));
+  StepRunner runner(modules, scene, names, record, RunOptions{line.trace, draw});
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    run.steps.push_back(runner.Run(static_cast<int>(i + 1), steps[i]));
+    if (html) history.Capture(scene);
+  }
   run.faults = HostFaults(scene, services, modules);
 
   for (const StepReport& step : run.steps) {
@@ -152,6 +164,13 @@ int Run(int argc, const char* const* argv) {
     std::ostringstream drawing;
     WriteSvg(run, drawing);
     if (auto failed = svg->Write(drawing.str())) failures.push_back(*failed);
+  }
+  if (html) {
+    std::ostringstream json;
+    WriteJson(run, options, json);
+    std::ostringstream page;
+    WriteHtml(run, history, json.str(), page);
+    if (auto failed = html->Write(page.str())) failures.push_back(*failed);
   }
   if (save) {
     if (auto failed = save->Write(SceneText(scene, names))) failures.push_back(*failed);

@@ -28,4 +28,8 @@ std::string ExactNumberText(float value);
 // bytes, UTF-8 included, as they are.
 std::string Printable(const std::string& text);
 
+// `text` for XML or HTML: Printable (XML allows no control characters), with
+// the markup characters as entities.
+std::string MarkupText(const std::string& text);
+
 }  // namespace orvel::scene_tool

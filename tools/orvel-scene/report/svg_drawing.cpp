@@ -40,23 +40,6 @@ struct Point2 {
   double x, y;
 };
 
-// XML text: markup characters as entities, control characters (which XML
-// does not allow) as \xNN.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : Printable(text)) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 // Every number of an attribute. Nodes and points that are not finite are
 // left out before drawing, so none reaches here; far ones are long.
 std::string Num(double value) {
@@ -193,7 +176,7 @@ void WriteLabels(const std::vector<const DrawnNode*>& order, const View& view, c
       anchor.x += p.x / 8;
       anchor.y += p.y / 8;
     }
-    const std::string name = Escaped(node->name);
+    const std::string name = MarkupText(node->name);
     const double width = kCharWidth * static_cast<double>(node->name.size()) + 2;
     std::optional<Rect> placed;
     for (int ring = 0; ring <= 12 && !placed; ++ring) {
@@ -240,7 +223,7 @@ void WriteView(const DrawState& state, const View& view, const Scale& scale, con
   out << "    <text class=\"caption\" x=\"4\" y=\"12\">" << view.caption << "</text>\n";
   if (!state.leftOut.empty()) {
     std::string names;
-    for (const std::string& name : state.leftOut) names += (names.empty() ? "" : ", ") + Escaped(name);
+    for (const std::string& name : state.leftOut) names += (names.empty() ? "" : ", ") + MarkupText(name);
     out << "    <text class=\"note\" x=\"4\" y=\"24\">not finite, not drawn: " << names << "</text>\n";
   }
   out << "    <g clip-path=\"url(#view-clip)\">\n";
@@ -262,14 +245,14 @@ void WriteView(const DrawState& state, const View& view, const Scale& scale, con
     std::vector<Point2> corners;
     for (const Point3& corner : node->corners) corners.push_back(scale.Map(view, corner));
     const char* kind = node->copy ? "copy" : node->changed ? "changed" : "original";
-    out << "      <polygon class=\"box " << kind << "\" data-id=\"" << node->id << "\" data-node=\"" << Escaped(node->name)
+    out << "      <polygon class=\"box " << kind << "\" data-id=\"" << node->id << "\" data-node=\"" << MarkupText(node->name)
         << "\" points=\"";
     bool first = true;
     for (const Point2& p : Outline(corners)) {
       out << (first ? "" : " ") << Num(p.x) << "," << Num(p.y);
       first = false;
     }
-    out << "\"><title>" << Escaped(node->name) << "</title></polygon>\n";
+    out << "\"><title>" << MarkupText(node->name) << "</title></polygon>\n";
   }
   WriteLabels(order, view, scale, out);
   for (const Plane& plane : state.mirrorPlanes) {
@@ -367,7 +350,7 @@ void WriteSvg(const RunSummary& run, std::ostream& out) {
   out << "  <defs><clipPath id=\"view-clip\"><rect width=\"" << Num(kView) << "\" height=\"" << Num(kView)
       << "\"/></clipPath></defs>\n";
   out << "  <rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-  out << "  <text class=\"title\" x=\"" << Num(kMargin) << "\" y=\"26\">orvel-scene: " << Escaped(run.source) << "</text>\n";
+  out << "  <text class=\"title\" x=\"" << Num(kMargin) << "\" y=\"26\">orvel-scene: " << MarkupText(run.source) << "</text>\n";
   WriteLegend(54, out);
 
   if (run.steps.empty()) {
@@ -379,7 +362,7 @@ void WriteSvg(const RunSummary& run, std::ostream& out) {
     const StepReport& step = run.steps[r];
     const double top = kHeader + r * kRowHeight;
     out << "  <text x=\"" << Num(kMargin) << "\" y=\"" << Num(top + 14) << "\">step " << step.index << ": "
-        << Escaped(step.step.text) << ", result " << (step.result ? 1 : 0) << "</text>\n";
+        << MarkupText(step.step.text) << ", result " << (step.result ? 1 : 0) << "</text>\n";
     const double statesTop = top + 36;
     out << "  <text class=\"caption\" x=\"" << Num(kMargin) << "\" y=\"" << Num(statesTop - 6) << "\">before</text>\n";
     out << "  <text class=\"caption\" x=\"" << Num(kMargin + stateWidth + kStateGap) << "\" y=\"" << Num(statesTop - 6)

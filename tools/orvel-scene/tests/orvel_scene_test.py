@@ -21,6 +21,7 @@ import argparse
 import difflib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -330,6 +331,62 @@ def svg(tool, options, checks):
     checks.true("the legend names the copies", "copy" in legend and "mirror plane" in legend)
 
 
+def page_parts(path):
+    """The JSON report and the drawing data a --html page carries."""
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    parts = {}
+    for name in ("orvel-report", "orvel-scene-data"):
+        start = text.index(f'<script type="application/json" id="{name}">')
+        start = text.index(">", start) + 1
+        parts[name] = json.loads(text[start:text.index("</script>", start)])
+    return text, parts["orvel-report"], parts["orvel-scene-data"]
+
+
+def html(tool, options, checks):
+    with tempfile.TemporaryDirectory() as folder:
+        page = os.path.join(folder, "sample.html")
+        for arguments in ([], ["--trace", "--full"]):
+            code, _, _ = tool.run(*arguments, "--html", page)
+            checks.equal(f"exit code with --html {arguments}", code, 0)
+            _, report, data = page_parts(page)
+            checks.equal(f"the page carries the JSON report, {arguments}", report, tool.json(checks, *arguments))
+        text, report, data = page_parts(page)
+        checks.true("no script or style comes from elsewhere", not re.search(r"(src|href)=", text))
+        names = data["names"]
+        # The sample's fourth step copies the lamp; the third, the arm and its hand.
+        checks.equal("every node, copies after the nodes they come from", names,
+                     ["table", "chair", "lamp", "robot", "arm", "hand", "head", "arm'", "hand'", "lamp'"])
+        states = data["states"]
+        checks.equal("the scene as read, and after each step", len(states), 5)
+        drawn = lambda k: sorted(names[i] for i in states[k]["geometry"][::16])
+        checks.equal("the scene as read: every node drawn", drawn(0), sorted(names[:7]))
+        checks.equal("after the memorize step: nothing moved", drawn(1), [])
+        checks.equal("after the mirror of the arm: only the copies are new", drawn(3), ["arm'", "hand'"])
+        records = {names[r[0]]: r for r in states[3]["records"]}
+        code, text_report, _ = tool.run()
+        checks.true("the copy's matrix as the text report prints it",
+                    records["arm'"][1] == "(1 0 0 | -0 -1 -0 | 0 0 1)" and records["arm'"][1] in text_report)
+        checks.equal("a mirror plane after the mirror step", len(states[3]["planes"]), 1)
+        checks.equal("the copies' source", dict(data["copyOf"]), {7: "arm", 8: "hand", 9: "lamp"})
+
+        # Names that would end the script element, and a node not finite.
+        scene = write_scene(folder, "odd.json", {"nodes": {"</script><b>": {}, "far": {"transform": {"t": ["inf", 0, 0]}}}})
+        code, _, _ = tool.run(scene, "--html", page)
+        text, report, data = page_parts(page)
+        checks.equal("a name with </script> is carried whole", data["names"], ["</script><b>", "far"])
+        checks.true("and never ends the element", "</script><b>" not in text)
+        checks.equal("a node not finite is made but not drawn",
+                     (data["states"][0]["hidden"], len(data["states"][0]["geometry"])), ([1], 16))
+
+        # Frames composed through 64 parents or more are left out (false).
+        code, _, _ = tool.run(scene_file(folder, "chain.json", 70, True), "--html", page)
+        _, _, data = page_parts(page)
+        frames = {data["names"][r[0]]: r[7:10] for r in data["states"][0]["records"]}
+        checks.equal("frames of a chain", (frames["n0"], frames["n63"], frames["n64"], data["deepestFrame"]),
+                     ([None, None, None], ["", "(64, 0, 0)", ""], [False, False, False], 64))
+
+
 def write_scene(folder, name, scene):
     path = os.path.join(folder, name)
     with open(path, "w") as file:
@@ -417,7 +474,8 @@ def output(tool, options, checks):
 
 
 def failed_writes(tool, checks):
-    for what, arguments in [("--svg", ["--svg", "/dev/full"]), ("--save", ["--save", "/dev/full"])]:
+    for what in ["--svg", "--html", "--save"]:
+        arguments = [what, "/dev/full"]
         code, _, err = tool.run(*arguments)
         checks.equal(f"{what} on a full device: exit code", code, 1)
         checks.true(f"{what} on a full device: the message: {err!r}",
@@ -435,8 +493,8 @@ def unwritable_files(tool, checks):
     # is run, printed or written.
     with tempfile.TemporaryDirectory() as folder:
         svg = os.path.join(folder, "never.svg")
-        for what in ["--svg", "--save"]:
-            arguments = ["--svg", svg] if what == "--save" else []
+        for what in ["--svg", "--html", "--save"]:
+            arguments = ["--svg", svg] if what != "--svg" else []
             code, out, err = tool.run(*arguments, what, "no/such/folder/out", cwd=folder)
             checks.equal(f"{what} that cannot be created: exit code", code, 1)
             checks.equal(f"{what} that cannot be created: nothing printed on stdout", out, "")
@@ -551,7 +609,7 @@ def native_text(tool, options, checks):
         checks.true("the sample run's text differs from the native build's:\n" + "".join(diff), False)
 
 
-GROUPS = {"sample_values": sample_values, "bad_input": bad_input, "svg": svg, "names": names, "save": save,
+GROUPS = {"sample_values": sample_values, "bad_input": bad_input, "svg": svg, "html": html, "names": names, "save": save,
           "output": output, "scale": scale, "native_text": native_text}
 
 
