@@ -55,9 +55,9 @@ TEST_F(DeepAndWideTest, MillionDeepChainOnA256KiBStack) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(CopiedLevels(*copy, chain), kDepth);
   EXPECT_EQ(scene_.duplicates(), kDepth + 1);
-  // The walk's storage grows geometrically: a handful of blocks, not one per
-  // level or per few levels.
-  EXPECT_LT(services_.allocator().requests() - requestsBefore, 40u);
+  // The walk's storage grows geometrically up to blocks of 2^14 levels:
+  // some seventy blocks for a million levels, not one per level or per few.
+  EXPECT_LE(services_.allocator().requests() - requestsBefore, 70u);
   EXPECT_EQ(services_.allocator().liveBlocks(), 2u) << "only the factory and the object";
 }
 
