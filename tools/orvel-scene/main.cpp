@@ -115,12 +115,15 @@ int Run(int argc, const char* const* argv) {
   // Nothing has run yet; from here on, the host plays its part.
   host::Scene& scene = state->scene;
   BuildScene(description, scene);
+  state->run.source = description.source;
+  // The host's nodes hold the scene from here on; its description would be
+  // a second copy of it beside them.
+  state->description = SceneDescription();
   SceneNames& names = state->names;
   names.Update(scene);
   SceneRecord& record = state->record;
   record.Catch(scene);
   RunSummary& run = state->run;
-  run.source = description.source;
   run.names = &names;
   run.hostScene = &scene;
   WalkTree(scene.root().children(), [&](const host::TestNode& node, std::size_t depth) { run.scene.push_back({depth, &node}); });

@@ -23,8 +23,7 @@ class PlannedScene {
       nodes_.push_back({node.name, kNone, {}});
     }
     for (uint32_t parent = 0; parent < nodes_.size(); ++parent) {
-      for (const std::string& child : scene.nodes[parent].children) {
-        const uint32_t at = *names_.Find(child);
+      for (const uint32_t at : scene.Children(scene.nodes[parent])) {
         nodes_[parent].children.push_back(at);
         nodes_[at].parent = parent;
       }

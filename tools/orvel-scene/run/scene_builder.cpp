@@ -1,5 +1,6 @@
 #include "tools/orvel-scene/run/scene_builder.h"
 
+#include <span>
 #include <utility>
 
 namespace orvel::scene_tool {
@@ -19,19 +20,21 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
     const NodeDescription& node = description.nodes[at];
     host::TestNode& added = scene.Add(node.name, parent);
     added.transform = node.transform;
-    added.placement = node.placementGiven ? node.placement : node.transform;
-    added.placementIsTransform = !node.placementGiven;
-    added.frameTransform = node.frame;
-    added.frameFromTransforms = !node.frameGiven;
+    const bool placementGiven = node.placementAt != NodeDescription::kNone;
+    added.placement = placementGiven ? description.transforms[node.placementAt] : node.transform;
+    added.placementIsTransform = !placementGiven;
+    added.frameTransform = node.frameAt != NodeDescription::kNone ? description.transforms[node.frameAt] : host::IdentityTransform();
+    added.frameFromTransforms = node.frameAt == NodeDescription::kNone;
     added.pivot = node.pivot;
     added.axisScale = node.axisScale;
     added.box = node.box;
     made[at] = &added;
-    for (auto child = node.childAt.rbegin(); child != node.childAt.rend(); ++child) pending.emplace_back(*child, &added);
+    const std::span<const uint32_t> children = description.Children(node);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.emplace_back(*child, &added);
   }
   // Lists may name nodes made later than their owner, so they come last.
   for (std::size_t n = 0; n < description.nodes.size(); ++n) {
-    for (std::size_t listed : description.nodes[n].listAt) scene.ListNode(*made[n], *made[listed]);
+    for (uint32_t listed : description.Listed(description.nodes[n])) scene.ListNode(*made[n], *made[listed]);
   }
   scene.log().Clear();
 }
