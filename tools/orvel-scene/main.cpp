@@ -34,17 +34,6 @@ namespace orvel::scene_tool {
 
 namespace {
 
-std::vector<Step> ReadSteps(const CommandLine& line, const SceneDescription& scene) {
-  std::vector<Step> steps;
-  if (!line.stepWords.empty()) {
-    steps = ParseCommandLineSteps(line.stepWords);
-  } else {
-    for (const StepText& text : scene.steps) steps.push_back(ParseStepText(text.text, text.place));
-  }
-  CheckStepNodes(scene, steps);
-  return steps;
-}
-
 void LoadModules(const CommandLine& line, const std::vector<Step>& steps, ModuleSet& modules) {
   if (line.pinmarkFile) modules.Load(*line.pinmarkFile, ModuleKind::kPinmark, "--pinmark");
   if (line.twinflipFile) modules.Load(*line.twinflipFile, ModuleKind::kTwinflip, "--twinflip");
@@ -97,7 +86,7 @@ int Run(int argc, const char* const* argv) {
   auto state = std::make_unique<SceneState>();
   state->description = line.sceneFile ? ReadSceneFile(*line.sceneFile) : ParseScene(kSampleScene, kSampleSceneName);
   const SceneDescription& description = state->description;
-  const std::vector<Step> steps = ReadSteps(line, description);
+  const std::vector<Step> steps = PlanSteps(line.stepWords, description);
 
   host::TestHostServices services;
   ModuleSet modules(services);

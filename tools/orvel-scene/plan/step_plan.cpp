@@ -79,6 +79,17 @@ class PlannedScene {
 
 }  // namespace
 
+std::vector<Step> PlanSteps(const std::vector<std::string>& words, const SceneDescription& scene) {
+  std::vector<Step> steps;
+  if (!words.empty()) {
+    steps = ParseCommandLineSteps(words);
+  } else {
+    for (const StepText& text : scene.steps) steps.push_back(ParseStepText(text.text, text.place));
+  }
+  CheckStepNodes(scene, steps);
+  return steps;
+}
+
 void CheckStepNodes(const SceneDescription& scene, const std::vector<Step>& steps) {
   bool copiesNamed = false;
   for (const Step& step : steps) copiesNamed = copiesNamed || scene.Find(step.node) == nullptr;
