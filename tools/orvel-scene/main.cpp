@@ -164,10 +164,10 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const InputError& error) {
-    std::cerr << "orvel-scene: " << error.what() << "\n";
+    std::cerr << "orvel-scene: " << Printable(error.what()) << "\n";
     return 2;
   } catch (const std::exception& error) {
-    std::cerr << "orvel-scene: " << error.what() << "\n";
+    std::cerr << "orvel-scene: " << Printable(error.what()) << "\n";
     return 1;
   }
 }
