@@ -273,6 +273,11 @@ NodeTransform TestNode::ComposedTransform() const {
   return out;
 }
 
+NodeListEntry* TestNode::HandOutList() {
+  if (!handedList_) handedList_ = std::make_unique<FencedList>();
+  return handedList_->HandOut(nodeList);
+}
+
 HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {
   ++openLists_;
   int32_t reported = 0;
@@ -280,14 +285,14 @@ HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list
     case ListReport::kEntries:
       reported = static_cast<int32_t>(nodeList.size());
       *count = reported;
-      *list = handedList_.HandOut(nodeList);
+      *list = HandOutList();
       break;
     case ListReport::kLeaveUnwritten:
       break;
     case ListReport::kNegativeCount:
       reported = -1;
       *count = reported;
-      *list = handedList_.HandOut(nodeList);
+      *list = HandOutList();
       break;
   }
   scene_.log_.Add(Method::kGetNodeList, this, nullptr, reported);

@@ -170,10 +170,12 @@ class TestNode final : public SceneNode {
   // Hands out `value` and logs the call with it.
   template <typename Value>
   HRESULT Answer(Method method, const Value& value, Value* out);
+  NodeListEntry* HandOutList();
 
   Scene& scene_;
-  // What GetNodeList hands out: a copy of nodeList.
-  FencedList handedList_;
+  // What GetNodeList hands out: a copy of nodeList, made on the first call,
+  // since few of a scene's nodes are ever asked.
+  std::unique_ptr<FencedList> handedList_;
   uint32_t id_;
   std::string name_;
   TestNode* parent_ = nullptr;

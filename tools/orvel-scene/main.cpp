@@ -146,7 +146,8 @@ int Run(int argc, const char* const* argv) {
     if (auto failed = svg->Write(drawing.str())) failures.push_back(*failed);
   }
   if (save) {
-    if (auto failed = save->Write(SceneText(scene, names))) failures.push_back(*failed);
+    const auto text = [&](const TextSink& write) { WriteSceneText(scene, names, write); };
+    if (auto failed = save->Write(text)) failures.push_back(*failed);
   }
   for (const std::string& fault : run.faults) std::cerr << "orvel-scene: host fault: " << Printable(fault) << "\n";
   for (const std::string& failure : failures) std::cerr << "orvel-scene: " << failure << "\n";
