@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# fuzz/fuzz-smoke.sh [SECONDS] [MODULE...]
+# fuzz/fuzz-smoke.sh [SECONDS] [TARGET...]
 #
-# Configures and builds the fuzz preset in build/fuzz, then runs each module's
-# session fuzzer (pinmark, twinflip; both by default) for SECONDS (default 60)
-# from the committed seed corpus and the inputs of earlier faults. New inputs
-# go to a scratch corpus, so the committed one stays as it is. A fault stops
-# the run with the fuzzer's report; its input is kept as
-# build/fuzz/crash-<module>-<hash> and replays with
+# Configures and builds the fuzz preset in build/fuzz, then runs each
+# fuzzer for SECONDS (default 60) from the committed seed corpus and the
+# inputs of earlier faults: the session fuzzer of each module (pinmark,
+# twinflip) and orvel-scene's input fuzzer (scene); all three by default.
+# New inputs go to a scratch corpus, so the committed one stays as it is. A
+# fault stops the run with the fuzzer's report; its input is kept as
+# build/fuzz/crash-<target>-<hash> and replays with
 #   build/fuzz/session_replay <module> --trace build/fuzz/crash-<module>-<hash>
+#   build/fuzz/scene_replay build/fuzz/crash-scene-<hash>
 #
 # Environment: ORVEL_FUZZ_CORPUS names a directory to keep the grown corpus
 # in (one subdirectory per module) instead of a scratch one.
@@ -17,7 +19,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 modules=("$@")
-((${#modules[@]})) || modules=(pinmark twinflip)
+((${#modules[@]})) || modules=(pinmark twinflip scene)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

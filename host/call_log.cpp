@@ -59,12 +59,29 @@ const char* MethodName(Method method) {
   return "?";
 }
 
+namespace {
+
+bool Writes(Method method) {
+  switch (method) {
+    case Method::kSetPivot:
+    case Method::kSetTransform:
+    case Method::kSetPlacement:
+    case Method::kAddChild:
+    case Method::kInsertSibling:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void CallLog::Add(Method method, const TestNode* node, const TestNode* other, int32_t integer) {
-  if (enabled) calls_.push_back(Call{method, node, other, integer, -1});
+  if (enabled && (!writesOnly || Writes(method))) calls_.push_back(Call{method, node, other, integer, -1});
 }
 
 void CallLog::AddSet(Method method, const TestNode* node, const SetValue& value, int32_t integer) {
-  if (!enabled) return;
+  if (!enabled || (writesOnly && !Writes(method))) return;
   calls_.push_back(Call{method, node, nullptr, integer, static_cast<int32_t>(values_.size())});
   values_.push_back(value);
 }

@@ -65,11 +65,22 @@ struct SetValue {
   NodeTransform transform;  // SetTransform, SetPlacement; GetTransform, GetPlacement, GetFrameTransform
   Vector3 vector;           // SetPivot; GetPivot, GetAxisScale
   BoundingBox box;          // GetBoundingBox
+  // What a write replaced: the record SetTransform or SetPlacement wrote
+  // (one record for both where the node keeps them as one), or the pivot
+  // SetPivot wrote, as the node held it just before the call. A reader of
+  // the log finds a step's changes from these without a copy of the scene.
+  NodeTransform transformBefore;
+  Vector3 vectorBefore;
 };
 
 class CallLog {
  public:
   bool enabled = true;
+  // Only the calls that change a node the module was handed or found
+  // (SetPivot, SetTransform, SetPlacement, AddChild, InsertSibling) are
+  // logged: a reader that looks for what changed keeps the log small while
+  // a module copies a million nodes.
+  bool writesOnly = false;
   const std::vector<Call>& calls() const { return calls_; }
   const SetValue& value(const Call& call) const { return values_[static_cast<std::size_t>(call.value)]; }
   bool hasValue(const Call& call) const { return call.value >= 0; }

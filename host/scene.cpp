@@ -9,7 +9,7 @@ Scene::~Scene() = default;
 TestNode& Scene::Make(std::string name) {
   const auto id = static_cast<uint32_t>(nodes_.size());
   nodes_.push_back(std::make_unique<TestNode>(*this, id, std::move(name)));
-  known_.insert(nodes_.back().get());
+  known_.Insert(nodes_.back().get());
   return *nodes_.back();
 }
 
@@ -44,7 +44,7 @@ RefusingEntry& Scene::ListRefusing(TestNode& owner, Refusal refusal) {
 }
 
 TestNode* Scene::Own(SceneNode* node) const {
-  if (node == nullptr || known_.count(node) == 0) return nullptr;
+  if (!known_.Contains(node)) return nullptr;
   return static_cast<TestNode*>(node);
 }
 

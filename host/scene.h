@@ -9,11 +9,11 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "frame/host_interfaces.h"
 #include "host/call_log.h"
+#include "host/node_set.h"
 #include "host/test_node.h"
 
 namespace orvel::host {
@@ -62,7 +62,7 @@ class Scene {
 
   std::deque<std::unique_ptr<TestNode>> nodes_;
   std::deque<std::unique_ptr<RefusingEntry>> refusing_;
-  std::unordered_set<const SceneNode*> known_;
+  NodeSet known_;
   TestNode* root_ = nullptr;
   CallLog log_;
   uint64_t duplicates_ = 0;

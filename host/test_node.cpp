@@ -168,7 +168,9 @@ HRESULT ORVEL_STDCALL TestNode::GetPlacement(NodeTransform* out) {
 HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) { return Answer(Method::kGetPivot, pivot, out); }
 
 HRESULT ORVEL_STDCALL TestNode::SetPivot(const Vector3* value) {
-  scene_.log_.AddSet(Method::kSetPivot, this, Recorded(*value));
+  SetValue logged = Recorded(*value);
+  logged.vectorBefore = pivot;
+  scene_.log_.AddSet(Method::kSetPivot, this, logged);
   pivot = *value;
   return hr::kOk;
 }
@@ -223,14 +225,18 @@ HRESULT ORVEL_STDCALL TestNode::GetTransform(NodeTransform* out) {
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetTransform(const NodeTransform* value) {
-  scene_.log_.AddSet(Method::kSetTransform, this, Recorded(*value));
+  SetValue logged = Recorded(*value);
+  logged.transformBefore = transform;
+  scene_.log_.AddSet(Method::kSetTransform, this, logged);
   transform = *value;
   if (placementIsTransform) placement = *value;
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::SetPlacement(const NodeTransform* value, int32_t mode) {
-  scene_.log_.AddSet(Method::kSetPlacement, this, Recorded(*value), mode);
+  SetValue logged = Recorded(*value);
+  logged.transformBefore = placementIsTransform ? transform : placement;
+  scene_.log_.AddSet(Method::kSetPlacement, this, logged, mode);
   placement = *value;
   if (placementIsTransform) transform = *value;
   return hr::kOk;
@@ -267,6 +273,11 @@ NodeTransform TestNode::ComposedTransform() const {
   return out;
 }
 
+NodeListEntry* TestNode::HandOutList() {
+  if (!handedList_) handedList_ = std::make_unique<FencedList>();
+  return handedList_->HandOut(nodeList);
+}
+
 HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {
   ++openLists_;
   int32_t reported = 0;
@@ -274,14 +285,14 @@ HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list
     case ListReport::kEntries:
       reported = static_cast<int32_t>(nodeList.size());
       *count = reported;
-      *list = handedList_.HandOut(nodeList);
+      *list = HandOutList();
       break;
     case ListReport::kLeaveUnwritten:
       break;
     case ListReport::kNegativeCount:
       reported = -1;
       *count = reported;
-      *list = handedList_.HandOut(nodeList);
+      *list = HandOutList();
       break;
   }
   scene_.log_.Add(Method::kGetNodeList, this, nullptr, reported);

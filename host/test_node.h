@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,21 @@ enum class ListReport : uint8_t {
   kEntries,          // count = number of entries
   kLeaveUnwritten,   // neither count nor list is written
   kNegativeCount,    // count = -1, list written
+};
+
+// A transform that few nodes have, kept apart from the node: an optional
+// one in place would add its whole size to each of a million nodes.
+class RareTransform {
+ public:
+  RareTransform& operator=(const NodeTransform& transform) {
+    value_ = std::make_unique<NodeTransform>(transform);
+    return *this;
+  }
+  explicit operator bool() const { return value_ != nullptr; }
+  NodeTransform value_or(const NodeTransform& otherwise) const { return value_ ? *value_ : otherwise; }
+
+ private:
+  std::unique_ptr<NodeTransform> value_;
 };
 
 class TestNode final : public SceneNode {
@@ -125,7 +141,7 @@ class TestNode final : public SceneNode {
   NodeTransform frameTransform{};  // GetFrameTransform
   // The transform Duplicate gives the copy in place of this node's own: the
   // host decides what a copy starts with.
-  std::optional<NodeTransform> copyTransform;
+  RareTransform copyTransform;
   Vector3 pivot{};
   Vector3 axisScale{1, 1, 1};
   BoundingBox box{};
@@ -154,10 +170,12 @@ class TestNode final : public SceneNode {
   // Hands out `value` and logs the call with it.
   template <typename Value>
   HRESULT Answer(Method method, const Value& value, Value* out);
+  NodeListEntry* HandOutList();
 
   Scene& scene_;
-  // What GetNodeList hands out: a copy of nodeList.
-  FencedList handedList_;
+  // What GetNodeList hands out: a copy of nodeList, made on the first call,
+  // since few of a scene's nodes are ever asked.
+  std::unique_ptr<FencedList> handedList_;
   uint32_t id_;
   std::string name_;
   TestNode* parent_ = nullptr;

@@ -36,17 +36,6 @@ namespace orvel::scene_tool {
 
 namespace {
 
-std::vector<Step> ReadSteps(const CommandLine& line, const SceneDescription& scene) {
-  std::vector<Step> steps;
-  if (!line.stepWords.empty()) {
-    steps = ParseCommandLineSteps(line.stepWords);
-  } else {
-    for (const StepText& text : scene.steps) steps.push_back(ParseStepText(text.text, text.place));
-  }
-  CheckStepNodes(scene, steps);
-  return steps;
-}
-
 void LoadModules(const CommandLine& line, const std::vector<Step>& steps, ModuleSet& modules) {
   if (line.pinmarkFile) modules.Load(*line.pinmarkFile, ModuleKind::kPinmark, "--pinmark");
   if (line.twinflipFile) modules.Load(*line.twinflipFile, ModuleKind::kTwinflip, "--twinflip");
@@ -100,7 +89,7 @@ int Run(int argc, const char* const* argv) {
   auto state = std::make_unique<SceneState>();
   state->description = line.sceneFile ? ReadSceneFile(*line.sceneFile) : ParseScene(kSampleScene, kSampleSceneName);
   const SceneDescription& description = state->description;
-  const std::vector<Step> steps = ReadSteps(line, description);
+  const std::vector<Step> steps = PlanSteps(line.stepWords, description);
 
   host::TestHostServices services;
   ModuleSet modules(services);
@@ -122,12 +111,15 @@ int Run(int argc, const char* const* argv) {
   // Nothing has run yet; from here on, the host plays its part.
   host::Scene& scene = state->scene;
   BuildScene(description, scene);
+  state->run.source = description.source;
+  // The host's nodes hold the scene from here on; its description would be
+  // a second copy of it beside them.
+  state->description = SceneDescription();
   SceneNames& names = state->names;
   names.Update(scene);
   SceneRecord& record = state->record;
   record.Catch(scene);
   RunSummary& run = state->run;
-  run.source = description.source;
   run.names = &names;
   run.hostScene = &scene;
   WalkTree(scene.root().children(), [&](const host::TestNode& node, std::size_t depth) { run.scene.push_back({depth, &node}); });
@@ -173,7 +165,8 @@ int Run(int argc, const char* const* argv) {
     if (auto failed = html->Write(page.str())) failures.push_back(*failed);
   }
   if (save) {
-    if (auto failed = save->Write(SceneText(scene, names))) failures.push_back(*failed);
+    const auto text = [&](const TextSink& write) { WriteSceneText(scene, names, write); };
+    if (auto failed = save->Write(text)) failures.push_back(*failed);
   }
   for (const std::string& fault : run.faults) std::cerr << "orvel-scene: host fault: " << Printable(fault) << "\n";
   for (const std::string& failure : failures) std::cerr << "orvel-scene: " << failure << "\n";
@@ -191,10 +184,10 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const InputError& error) {
-    std::cerr << "orvel-scene: " << error.what() << "\n";
+    std::cerr << "orvel-scene: " << Printable(error.what()) << "\n";
     return 2;
   } catch (const std::exception& error) {
-    std::cerr << "orvel-scene: " << error.what() << "\n";
+    std::cerr << "orvel-scene: " << Printable(error.what()) << "\n";
     return 1;
   }
 }

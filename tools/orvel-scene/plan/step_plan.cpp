@@ -23,8 +23,7 @@ class PlannedScene {
       nodes_.push_back({node.name, kNone, {}});
     }
     for (uint32_t parent = 0; parent < nodes_.size(); ++parent) {
-      for (const std::string& child : scene.nodes[parent].children) {
-        const uint32_t at = *names_.Find(child);
+      for (const uint32_t at : scene.Children(scene.nodes[parent])) {
         nodes_[parent].children.push_back(at);
         nodes_[at].parent = parent;
       }
@@ -79,6 +78,17 @@ class PlannedScene {
 };
 
 }  // namespace
+
+std::vector<Step> PlanSteps(const std::vector<std::string>& words, const SceneDescription& scene) {
+  std::vector<Step> steps;
+  if (!words.empty()) {
+    steps = ParseCommandLineSteps(words);
+  } else {
+    for (const StepText& text : scene.steps) steps.push_back(ParseStepText(text.text, text.place));
+  }
+  CheckStepNodes(scene, steps);
+  return steps;
+}
 
 void CheckStepNodes(const SceneDescription& scene, const std::vector<Step>& steps) {
   bool copiesNamed = false;

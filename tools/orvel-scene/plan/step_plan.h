@@ -4,6 +4,7 @@
 // walks it, and the copies are named as the run will name them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tools/orvel-scene/plan/step.h"
@@ -13,5 +14,9 @@ namespace orvel::scene_tool {
 
 // InputError for the first step whose node no earlier step makes.
 void CheckStepNodes(const SceneDescription& scene, const std::vector<Step>& steps);
+
+// The steps the words of a command line give, or else the scene's own,
+// checked as above; InputError for the first one at fault.
+std::vector<Step> PlanSteps(const std::vector<std::string>& words, const SceneDescription& scene);
 
 }  // namespace orvel::scene_tool

@@ -9,12 +9,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/orvel-scene/report/float_text.h"
+
 namespace orvel::scene_tool {
 
+// A message quotes the input it refuses (a name, a step, the character the
+// JSON reader stopped at), and it is printed on a terminal: whatever it
+// quotes, it holds control characters escaped.
 class InputError : public std::runtime_error {
  public:
-  InputError(const std::string& where, const std::string& what) : std::runtime_error(where + ": " + what) {}
-  explicit InputError(const std::string& message) : std::runtime_error(message) {}
+  InputError(const std::string& where, const std::string& what) : std::runtime_error(Printable(where + ": " + what)) {}
+  explicit InputError(const std::string& message) : std::runtime_error(Printable(message)) {}
 };
 
 class RunError : public std::runtime_error {

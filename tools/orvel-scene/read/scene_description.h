@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,25 +15,30 @@
 
 namespace orvel::scene_tool {
 
+// Kept small: a scene of a million nodes holds a million of these while the
+// host's nodes are built from them. What few nodes give (a placement or a
+// frame of their own) and what varies in length (children, lists) lies in
+// the scene's shared lists, which a node indexes.
 struct NodeDescription {
+  static constexpr uint32_t kNone = UINT32_MAX;
+
   std::string name;
-  std::vector<std::string> children;
   NodeTransform transform;  // default: identity
-  // Without a placement of its own a node has one record for both: the
-  // host reads and writes its transform as its placement.
-  bool placementGiven = false;
-  NodeTransform placement;  // when given
-  // Without a frame of its own, GetFrameTransform reports the node's
-  // transform composed with its parents', so boxes combine where they are.
-  bool frameGiven = false;
-  NodeTransform frame;      // when given
   Vector3 pivot;            // default: origin
   Vector3 axisScale;        // default: (1, 1, 1)
   BoundingBox box;          // default: the unit cube around the origin
-  std::vector<std::string> list;  // the node list GetNodeList reports
-  // Positions in SceneDescription::nodes of the children and listed nodes.
-  std::vector<std::size_t> childAt;
-  std::vector<std::size_t> listAt;
+  // Without a placement of its own a node has one record for both: the
+  // host reads and writes its transform as its placement.
+  uint32_t placementAt = kNone;  // in SceneDescription::transforms, when given
+  // Without a frame of its own, GetFrameTransform reports the node's
+  // transform composed with its parents', so boxes combine where they are.
+  uint32_t frameAt = kNone;      // in SceneDescription::transforms, when given
+  // Positions in SceneDescription::nodes of the children and of the node
+  // list GetNodeList reports, as ranges of SceneDescription::links.
+  uint32_t firstChild = 0;
+  uint32_t childCount = 0;
+  uint32_t firstListed = 0;
+  uint32_t listCount = 0;
 };
 
 // A step as written in the scene, with its place for messages.
@@ -45,6 +51,8 @@ struct SceneDescription {
   // The file name, or the name of the embedded sample; starts every message.
   std::string source;
   std::vector<NodeDescription> nodes;  // in the order of the file
+  std::vector<NodeTransform> transforms;  // placements and frames given
+  std::vector<uint32_t> links;            // children and lists, by position
   std::vector<StepText> steps;
   NameIndex index;  // name -> position in nodes
 
@@ -53,6 +61,12 @@ struct SceneDescription {
   const NodeDescription* Find(const std::string& name) const;
   // Nodes that are nobody's child, in the order of the file.
   std::vector<const NodeDescription*> TopLevel() const;
+  std::span<const uint32_t> Children(const NodeDescription& node) const {
+    return {links.data() + node.firstChild, node.childCount};
+  }
+  std::span<const uint32_t> Listed(const NodeDescription& node) const {
+    return {links.data() + node.firstListed, node.listCount};
+  }
 };
 
 }  // namespace orvel::scene_tool

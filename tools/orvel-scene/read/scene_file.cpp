@@ -138,7 +138,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         }
         break;
       case Slot::kName:
-        (Top().field == Field::kChildren ? scene_.nodes.back().children : scene_.nodes.back().list).push_back(text);
+        linkNames_.push_back(text);
+        ++(Top().field == Field::kChildren ? scene_.nodes.back().childCount : scene_.nodes.back().listCount);
         break;
       case Slot::kStep:
         scene_.steps.push_back({text, source_ + ": steps[" + std::to_string(Top().count) + "]"});
@@ -175,10 +176,19 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       case Slot::kSteps:
         kind = Slot::kSteps;
         break;
-      case Slot::kNames:
+      case Slot::kNames: {
         kind = Slot::kNames;
-        (outer->field == Field::kChildren ? scene_.nodes.back().children : scene_.nodes.back().list).clear();
+        NodeDescription& node = scene_.nodes.back();
+        const auto first = static_cast<uint32_t>(linkNames_.size());
+        if (outer->field == Field::kChildren) {
+          node.firstChild = first;
+          node.childCount = 0;
+        } else {
+          node.firstListed = first;
+          node.listCount = 0;
+        }
         break;
+      }
       case Slot::kNumbers:
         kind = Slot::kNumbers;
         break;
@@ -350,7 +360,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     if (scene_.index.Insert(name, position, nameAt) != NameIndex::kNone && !nodeTwice_) nodeTwice_ = name;
     NodeDescription& node = scene_.nodes.emplace_back();
     node.name = name;
-    node.transform = node.placement = node.frame = Identity();
+    node.transform = Identity();
     node.axisScale = {1, 1, 1};
     node.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     Frame& nodes = Top();
@@ -397,17 +407,13 @@ class SceneReader final : public nlohmann::json_sax<Json> {
 
   void BeginTransform(Field field) {
     NodeDescription& node = scene_.nodes.back();
-    switch (field) {
-      case Field::kPlacement:
-        transform_ = &node.placement;
-        node.placementGiven = true;
-        break;
-      case Field::kFrame:
-        transform_ = &node.frame;
-        node.frameGiven = true;
-        break;
-      default:
-        transform_ = &node.transform;
+    if (field == Field::kTransform) {
+      transform_ = &node.transform;
+    } else {
+      // Given twice, the second takes the place of the first; the key
+      // given twice is refused anyway.
+      (field == Field::kPlacement ? node.placementAt : node.frameAt) = static_cast<uint32_t>(scene_.transforms.size());
+      transform_ = &scene_.transforms.emplace_back();
     }
     *transform_ = Identity();
   }
@@ -531,14 +537,14 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     SceneDescription& scene = scene_;
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> parentOf(scene.nodes.size(), kNone);
+    scene.links.resize(linkNames_.size());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
-      NodeDescription& node = scene.nodes[n];
+      const NodeDescription& node = scene.nodes[n];
       const auto at = [&](const char* field, std::size_t i) {
         return NodePath(node.name) + "." + field + "[" + std::to_string(i) + "]";
       };
-      node.childAt.reserve(node.children.size());
-      for (std::size_t i = 0; i < node.children.size(); ++i) {
-        const std::string& child = node.children[i];
+      for (std::size_t i = 0; i < node.childCount; ++i) {
+        const std::string& child = linkNames_[node.firstChild + i];
         const uint32_t found = scene.IndexOf(child);
         if (found == NameIndex::kNone) Fail(at("children", i), "no node is named \"" + child + "\"");
         if (child == node.name) Fail(at("children", i), "\"" + child + "\" is listed as its own child, a cycle");
@@ -547,15 +553,18 @@ class SceneReader final : public nlohmann::json_sax<Json> {
                                        "\"; a node has one parent");
         }
         parentOf[found] = n;
-        node.childAt.push_back(found);
+        scene.links[node.firstChild + i] = found;
       }
-      node.listAt.reserve(node.list.size());
-      for (std::size_t i = 0; i < node.list.size(); ++i) {
-        const uint32_t found = scene.IndexOf(node.list[i]);
-        if (found == NameIndex::kNone) Fail(at("list", i), "no node is named \"" + node.list[i] + "\"");
-        node.listAt.push_back(found);
+      for (std::size_t i = 0; i < node.listCount; ++i) {
+        const std::string& listed = linkNames_[node.firstListed + i];
+        const uint32_t found = scene.IndexOf(listed);
+        if (found == NameIndex::kNone) Fail(at("list", i), "no node is named \"" + listed + "\"");
+        scene.links[node.firstListed + i] = found;
       }
     }
+    // The names are resolved; the list of them is let go of before the
+    // host's nodes are built.
+    linkNames_ = std::vector<std::string>();
     // Walks up from each node, marking what it passed; a walk that meets its
     // own marks has found a cycle. The first node of the file on a cycle
     // names it.
@@ -594,6 +603,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
 
   std::string source_;
   SceneDescription scene_;
+  // The names in children and lists, in the order of the file, until they
+  // are resolved into scene_.links.
+  std::vector<std::string> linkNames_;
   std::vector<Frame> frames_;
   std::size_t depth_ = 0;
   NodeTransform* transform_ = nullptr;  // the transform being read
@@ -617,7 +629,7 @@ const NodeDescription* SceneDescription::Find(const std::string& name) const {
 std::vector<const NodeDescription*> SceneDescription::TopLevel() const {
   std::vector<bool> child(nodes.size(), false);
   for (const NodeDescription& node : nodes) {
-    for (std::size_t at : node.childAt) child[at] = true;
+    for (uint32_t at : Children(node)) child[at] = true;
   }
   std::vector<const NodeDescription*> top;
   for (std::size_t n = 0; n < nodes.size(); ++n) {

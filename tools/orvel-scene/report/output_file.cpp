@@ -14,7 +14,7 @@ namespace {
 
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "an I/O error"; }
 
-std::optional<std::string> WriteAll(std::FILE* file, const std::string& text, const std::string& name) {
+std::optional<std::string> WriteAll(std::FILE* file, std::string_view text, const std::string& name) {
   errno = 0;
   const std::size_t written = std::fwrite(text.data(), 1, text.size(), file);
   if (written == text.size() && std::fflush(file) == 0) return std::nullopt;
@@ -37,10 +37,18 @@ void OutputFile::Discard() {
 }
 
 std::optional<std::string> OutputFile::Write(const std::string& text) {
+  return Write([&](const TextSink& write) { write(text); });
+}
+
+std::optional<std::string> OutputFile::Write(const std::function<void(const TextSink&)>& produce) {
   errno = 0;
   std::FILE* file = std::fopen(path_.c_str(), "wb");
   if (file == nullptr) return name_ + ": cannot be written (" + Reason(errno) + ")";
-  std::optional<std::string> failure = WriteAll(file, text, name_);
+  std::optional<std::string> failure;
+  produce([&](std::string_view piece) {
+    failure = WriteAll(file, piece, name_);
+    return !failure;
+  });
   errno = 0;
   if (std::fclose(file) != 0 && !failure) failure = name_ + ": writing failed (" + Reason(errno) + ")";
   return failure;

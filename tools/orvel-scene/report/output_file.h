@@ -6,10 +6,15 @@
 // pipe) is told with what failed and why.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvel::scene_tool {
+
+// Takes text a piece at a time; false when it can take no more.
+using TextSink = std::function<bool(std::string_view)>;
 
 class OutputFile {
  public:
@@ -23,6 +28,9 @@ class OutputFile {
 
   // Replaces the file's content with `text`: the failure as one line, or none.
   std::optional<std::string> Write(const std::string& text);
+  // The same with the text `produce` hands, a piece at a time, to the sink
+  // it is given.
+  std::optional<std::string> Write(const std::function<void(const TextSink&)>& produce);
 
  private:
   std::string name_;

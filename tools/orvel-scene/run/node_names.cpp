@@ -1,5 +1,6 @@
 #include "tools/orvel-scene/run/node_names.h"
 
+#include "tools/orvel-scene/read/input_error.h"
 #include "tools/orvel-scene/run/list_room.h"
 
 namespace orvel::scene_tool {
@@ -39,22 +40,19 @@ void NameTable::Reserve(std::size_t count) {
 
 void SceneNames::Update(const host::Scene& scene) {
   const auto& nodes = scene.nodes();
-  MakeRoom(names_, nodes.size());
   MakeRoom(nodes_, nodes.size());
   table_.Reserve(nodes.size());
-  for (std::size_t id = names_.size(); id < nodes.size(); ++id) {
+  for (std::size_t id = nodes_.size(); id < nodes.size(); ++id) {
     host::TestNode& node = *nodes[id];
     nodes_.push_back(&node);
-    if (id == 0) {
-      names_.emplace_back(kTopLevel);  // the hidden root; no step can name it
-      continue;
-    }
+    if (id == 0) continue;  // the hidden root; no step can name it
     const host::TestNode* source = node.copyOf();
     if (source != nullptr) {
-      names_.push_back(table_.TakeCopyName(names_[source->id()], static_cast<uint32_t>(id)));
-    } else {
-      table_.Take(node.name(), static_cast<uint32_t>(id));
-      names_.push_back(node.name());
+      table_.TakeCopyName(Of(*source), static_cast<uint32_t>(id));
+    } else if (!table_.Take(node.name(), static_cast<uint32_t>(id))) {
+      // A scene read from a file has checked names; the names by id would
+      // be off by one from here on.
+      throw RunError("two nodes are named \"" + node.name() + "\"");
     }
   }
 }

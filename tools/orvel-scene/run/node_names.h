@@ -29,6 +29,8 @@ class NameTable {
   std::string TakeCopyName(const std::string& source, uint32_t node);
   std::optional<uint32_t> Find(const std::string& name) const;
   void Reserve(std::size_t count);
+  // The name taken `position`-th, from 0.
+  const std::string& NameAt(uint32_t position) const { return names_[position]; }
 
  private:
   auto NameAt() const {
@@ -53,14 +55,18 @@ class SceneNames {
   // Names every node the scene made since the last call: an original by the
   // name it was made with, a copy by the rule above.
   void Update(const host::Scene& scene);
-  const std::string& Of(const host::TestNode& node) const { return names_[node.id()]; }
+  const std::string& Of(const host::TestNode& node) const {
+    return node.id() == 0 ? topLevel_ : table_.NameAt(node.id() - 1);
+  }
   // Null for a name no node has.
   host::TestNode* Find(const std::string& name) const;
 
  private:
+  // Every node but the hidden root takes its name in the order of its id,
+  // so the table's names, in the order taken, are the names by id.
   NameTable table_;
-  std::vector<std::string> names_;       // by node id
   std::vector<host::TestNode*> nodes_;   // by node id
+  std::string topLevel_ = kTopLevel;
 };
 
 // The node a list entry names. The tool's scenes list only their own nodes

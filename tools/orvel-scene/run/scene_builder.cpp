@@ -1,37 +1,47 @@
 #include "tools/orvel-scene/run/scene_builder.h"
 
+#include <span>
 #include <utility>
 
 namespace orvel::scene_tool {
 
 void BuildScene(const SceneDescription& description, host::Scene& scene) {
   std::vector<host::TestNode*> made(description.nodes.size(), nullptr);
-  // Parents before children, each list in its order, without recursion:
-  // the stack holds (node, parent) still to be made, last first.
-  std::vector<std::pair<std::size_t, host::TestNode*>> pending;
-  const std::vector<const NodeDescription*> top = description.TopLevel();
-  for (auto it = top.rbegin(); it != top.rend(); ++it) {
-    pending.emplace_back(static_cast<std::size_t>(*it - description.nodes.data()), nullptr);
+  std::vector<bool> isChild(description.nodes.size(), false);
+  for (const NodeDescription& node : description.nodes) {
+    for (uint32_t child : description.Children(node)) isChild[child] = true;
   }
-  while (!pending.empty()) {
-    const auto [at, parent] = pending.back();
-    pending.pop_back();
-    const NodeDescription& node = description.nodes[at];
-    host::TestNode& added = scene.Add(node.name, parent);
-    added.transform = node.transform;
-    added.placement = node.placementGiven ? node.placement : node.transform;
-    added.placementIsTransform = !node.placementGiven;
-    added.frameTransform = node.frame;
-    added.frameFromTransforms = !node.frameGiven;
-    added.pivot = node.pivot;
-    added.axisScale = node.axisScale;
-    added.box = node.box;
-    made[at] = &added;
-    for (auto child = node.childAt.rbegin(); child != node.childAt.rend(); ++child) pending.emplace_back(*child, &added);
+  // Parents before children, each list in its order, without recursion:
+  // the stack holds (node, parent) still to be made, last first. Top-level
+  // nodes go on it one at a time, so that a flat scene of a million nodes
+  // does not stack them all at once beside its description.
+  std::vector<std::pair<std::size_t, host::TestNode*>> pending;
+  for (std::size_t top = 0; top < description.nodes.size(); ++top) {
+    if (isChild[top]) continue;
+    pending.emplace_back(top, nullptr);
+    while (!pending.empty()) {
+      const auto [at, parent] = pending.back();
+      pending.pop_back();
+      const NodeDescription& node = description.nodes[at];
+      host::TestNode& added = scene.Add(node.name, parent);
+      added.transform = node.transform;
+      const bool placementGiven = node.placementAt != NodeDescription::kNone;
+      added.placement = placementGiven ? description.transforms[node.placementAt] : node.transform;
+      added.placementIsTransform = !placementGiven;
+      const bool frameGiven = node.frameAt != NodeDescription::kNone;
+      added.frameTransform = frameGiven ? description.transforms[node.frameAt] : host::IdentityTransform();
+      added.frameFromTransforms = !frameGiven;
+      added.pivot = node.pivot;
+      added.axisScale = node.axisScale;
+      added.box = node.box;
+      made[at] = &added;
+      const std::span<const uint32_t> children = description.Children(node);
+      for (auto child = children.rbegin(); child != children.rend(); ++child) pending.emplace_back(*child, &added);
+    }
   }
   // Lists may name nodes made later than their owner, so they come last.
   for (std::size_t n = 0; n < description.nodes.size(); ++n) {
-    for (std::size_t listed : description.nodes[n].listAt) scene.ListNode(*made[n], *made[listed]);
+    for (uint32_t listed : description.Listed(description.nodes[n])) scene.ListNode(*made[n], *made[listed]);
   }
   scene.log().Clear();
 }

@@ -1,6 +1,7 @@
 #include "tools/orvel-scene/run/scene_changes.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "host/same_bits.h"
 #include "tools/orvel-scene/report/geometry.h"
@@ -11,6 +12,15 @@ namespace orvel::scene_tool {
 namespace {
 
 using host::SameBits;
+
+// What a module can write to a node.
+struct Values {
+  NodeTransform transform;
+  NodeTransform placement;
+  Vector3 pivot;
+};
+
+Values Of(const host::TestNode& node) { return {node.transform, node.placement, node.pivot}; }
 
 FieldValue Numbers(FieldValue::Kind kind, const float* values, std::size_t count) {
   return {kind, std::vector<float>(values, values + count), {}};
@@ -37,74 +47,96 @@ void CompareTransform(const std::string& name, const NodeTransform& before, cons
 
 }  // namespace
 
-void SceneRecord::Catch(const host::Scene& scene) {
-  const auto& nodes = scene.nodes();
-  for (std::size_t id = values_.size(); id < nodes.size(); ++id) values_.push_back(Of(*nodes[id]));
-}
-
-void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, const std::vector<host::Call>& calls,
+void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, const host::CallLog& log,
                           std::vector<NodeChange>& changes, std::vector<CopyReport>& copies) {
-  const std::size_t old = values_.size();
+  const std::size_t old = size_;
   const auto& nodes = scene.nodes();
-  // Old nodes written to, or given children.
-  std::vector<uint32_t> touched;
-  for (const host::Call& call : calls) {
+  // Old nodes written to, or given children, with what they held before
+  // the step: the value the first write to each field replaced, else the
+  // value they hold now.
+  std::unordered_map<uint32_t, Values> before;
+  const std::vector<host::Call>& calls = log.calls();
+  for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
     const host::TestNode* node = nullptr;
-    switch (call.method) {
+    switch (call->method) {
       case host::Method::kSetPivot:
       case host::Method::kSetTransform:
       case host::Method::kSetPlacement:
       case host::Method::kAddChild:
-        node = call.node;
+        node = call->node;
         break;
       case host::Method::kInsertSibling:
-        node = call.other != nullptr ? call.other->parent() : nullptr;
+        node = call->other != nullptr ? call->other->parent() : nullptr;
         break;
       default:
         break;
     }
-    if (node != nullptr && node->id() < old) touched.push_back(node->id());
+    if (node == nullptr || node->id() >= old) continue;
+    Values& was = before.try_emplace(node->id(), Of(*node)).first->second;
+    // Calls are read last first, so the first write to a field is the last
+    // to set its value here.
+    if (!log.hasValue(*call)) continue;
+    const host::SetValue& value = log.value(*call);
+    const bool oneRecord = node->placementIsTransform;
+    switch (call->method) {
+      case host::Method::kSetPivot: was.pivot = value.vectorBefore; break;
+      case host::Method::kSetTransform:
+        was.transform = value.transformBefore;
+        if (oneRecord) was.placement = value.transformBefore;
+        break;
+      case host::Method::kSetPlacement:
+        was.placement = value.transformBefore;
+        if (oneRecord) was.transform = value.transformBefore;
+        break;
+      default: break;
+    }
   }
+  std::vector<uint32_t> touched;
+  touched.reserve(before.size());
+  for (const auto& [id, values] : before) touched.push_back(id);
   std::sort(touched.begin(), touched.end());
-  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  const auto valuesBefore = [&](const host::TestNode& node) {
+    const auto found = before.find(node.id());
+    return found != before.end() ? found->second : Of(node);
+  };
 
   // The change's node name is filled in only when something changed.
-  auto compare = [&](const host::TestNode& node, const Values& before, bool children) {
+  auto compare = [&](const host::TestNode& node, const Values& was, bool children) {
     NodeChange change{node.id(), {}, {}, {}};
-    const Values after = Of(node);
-    CompareTransform("transform", before.transform, after.transform, change.fields);
+    const Values now = Of(node);
+    CompareTransform("transform", was.transform, now.transform, change.fields);
     // One record for both shows once, as the transform.
-    if (!node.placementIsTransform) CompareTransform("placement", before.placement, after.placement, change.fields);
-    if (!SameBits(before.pivot, after.pivot)) {
-      change.fields.push_back({"pivot", VectorValue(before.pivot), VectorValue(after.pivot), {}, {}});
+    if (!node.placementIsTransform) CompareTransform("placement", was.placement, now.placement, change.fields);
+    if (!SameBits(was.pivot, now.pivot)) {
+      change.fields.push_back({"pivot", VectorValue(was.pivot), VectorValue(now.pivot), {}, {}});
     }
     if (children) {
-      FieldValue was{FieldValue::Kind::kNames, {}, {}};
-      FieldValue now{FieldValue::Kind::kNames, {}, {}};
+      FieldValue then{FieldValue::Kind::kNames, {}, {}};
+      FieldValue after{FieldValue::Kind::kNames, {}, {}};
       for (const host::TestNode* child : node.children()) {
-        if (child->id() < old) was.names.push_back(names.Of(*child));
-        now.names.push_back(names.Of(*child));
+        if (child->id() < old) then.names.push_back(names.Of(*child));
+        after.names.push_back(names.Of(*child));
       }
-      if (was.names.size() != now.names.size()) change.fields.push_back({"children", was, now, {}, {}});
+      if (then.names.size() != after.names.size()) change.fields.push_back({"children", then, after, {}, {}});
     }
     return change;
   };
 
   for (uint32_t id : touched) {
-    NodeChange change = compare(*nodes[id], values_[id], true);
+    NodeChange change = compare(*nodes[id], before.at(id), true);
     if (!change.fields.empty()) {
       change.node = names.Of(*nodes[id]);
       changes.push_back(std::move(change));
     }
-    values_[id] = Of(*nodes[id]);
   }
   for (std::size_t id = old; id < nodes.size(); ++id) {
     const host::TestNode& node = *nodes[id];
     const host::TestNode* source = node.copyOf();
-    // A copy starts out equal to the node it was copied from; its children
-    // are copies of its source's, which the sub-tree shows.
+    // A copy starts out equal to the node it was copied from, as that node
+    // was before the step; its children are copies of its source's, which
+    // the sub-tree shows.
     if (source != nullptr && source->id() < old) {
-      NodeChange change = compare(node, values_[source->id()], false);
+      NodeChange change = compare(node, valuesBefore(*source), false);
       if (!change.fields.empty()) {
         change.node = names.Of(node);
         change.copyOf = names.Of(*source);

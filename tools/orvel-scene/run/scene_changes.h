@@ -1,8 +1,9 @@
-// What a step changed in the host's scene. The tool keeps its own record of
-// the values a module can write (transform, placement, pivot) and, after a
-// step, compares bit for bit only the nodes the host's call log shows were
-// written to or given children, and the nodes the step made: the cost
-// follows what the step did, not the size of the scene.
+// What a step changed in the host's scene. After a step, only the nodes the
+// host's call log shows were written to or given children, and the nodes
+// the step made, are compared bit for bit with what they held before it:
+// the values a write replaced are in the log, so the tool keeps no copy of
+// the scene's values, and the cost follows what the step did, not the size
+// of the scene.
 #pragma once
 
 #include <cstddef>
@@ -17,30 +18,23 @@ namespace orvel::scene_tool {
 
 class SceneRecord {
  public:
-  // Records every node made since the last call. Call it once the scene is
-  // built, and after each step has been compared.
-  void Catch(const host::Scene& scene);
+  // Takes the nodes made so far as the scene before the next step. Call it
+  // once the scene is built; Compare calls it after each step.
+  void Catch(const host::Scene& scene) { size_ = scene.nodes().size(); }
 
   // Nodes whose values differ from the record, in the order they were made
   // (the hidden root, "(top level)", first when top-level nodes came), and
   // the sub-trees made since, each at its top copy. Only nodes named in
-  // `calls` and those made since the record can have changed. Refreshes the
-  // record of the nodes it compared.
-  void Compare(const host::Scene& scene, const SceneNames& names, const std::vector<host::Call>& calls,
+  // `calls` and those made since the record can have changed; `log` holds
+  // the values the calls' writes replaced.
+  void Compare(const host::Scene& scene, const SceneNames& names, const host::CallLog& log,
                std::vector<NodeChange>& changes, std::vector<CopyReport>& copies);
 
-  // How many nodes the record holds: the nodes made before the step.
-  std::size_t size() const { return values_.size(); }
+  // The nodes made before the step.
+  std::size_t size() const { return size_; }
 
  private:
-  struct Values {
-    NodeTransform transform;
-    NodeTransform placement;
-    Vector3 pivot;
-  };
-  static Values Of(const host::TestNode& node) { return {node.transform, node.placement, node.pivot}; }
-
-  std::vector<Values> values_;  // by node id
+  std::size_t size_ = 0;
 };
 
 }  // namespace orvel::scene_tool

@@ -49,6 +49,8 @@ StepReport StepRunner::Run(int index, const Step& step) {
   const Vector3 axisScale = node->axisScale;
 
   scene_.log().Clear();
+  // Without --trace only what changed is looked for, in the writes.
+  scene_.log().writesOnly = !options_.keepCalls;
   report.result = operation.get()->Execute(kUnread, node, kUnread, kUnread, kUnread);
   // The host lets go of the object once it has run.
   operation.Release();
@@ -61,7 +63,7 @@ StepReport StepRunner::Run(int index, const Step& step) {
   if (pinmark) report.recorded = recorded_;
 
   const host::CallLog& log = scene_.log();
-  record_.Compare(scene_, names_, log.calls(), report.changes, report.copies);
+  record_.Compare(scene_, names_, log, report.changes, report.copies);
   if (options_.keepCalls) {
     report.calls = log.calls();
     for (const host::Call& call : report.calls) {

@@ -69,15 +69,32 @@ std::string NodeJson(const host::Scene& scene, const host::TestNode& node, const
 
 }  // namespace
 
-std::string SceneText(const host::Scene& scene, const SceneNames& names) {
+void WriteSceneText(const host::Scene& scene, const SceneNames& names, const TextSink& write) {
+  // Pieces of about this many bytes: few writes, and little held at once.
+  constexpr std::size_t kPiece = 1 << 16;
   std::string text = "{\n  \"nodes\": {";
   bool first = true;
+  bool writing = true;
   WalkTree(scene.nodes().front()->children(), [&](const host::TestNode& node, std::size_t) {
+    if (!writing) return;
     text += first ? "\n    " : ",\n    ";
     text += NodeJson(scene, node, names);
     first = false;
+    if (text.size() >= kPiece) {
+      writing = write(text);
+      text.clear();
+    }
   });
   text += first ? "}\n}\n" : "\n  }\n}\n";
+  if (writing) write(text);
+}
+
+std::string SceneText(const host::Scene& scene, const SceneNames& names) {
+  std::string text;
+  WriteSceneText(scene, names, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
 }
 

@@ -11,10 +11,16 @@
 #include <string>
 
 #include "host/scene.h"
+#include "tools/orvel-scene/report/output_file.h"
 #include "tools/orvel-scene/run/node_names.h"
 
 namespace orvel::scene_tool {
 
 std::string SceneText(const host::Scene& scene, const SceneNames& names);
+
+// The same text, handed to `write` a piece at a time, so that the text of a
+// scene of millions of nodes is never held whole beside the scene. Stops
+// when `write` answers false.
+void WriteSceneText(const host::Scene& scene, const SceneNames& names, const TextSink& write);
 
 }  // namespace orvel::scene_tool
