@@ -12,7 +12,8 @@
 #   build/fuzz/scene_replay build/fuzz/crash-scene-<hash>
 #
 # Environment: ORVEL_FUZZ_CORPUS names a directory to keep the grown corpus
-# in (one subdirectory per module) instead of a scratch one.
+# in (one subdirectory per target: pinmark, twinflip, scene) instead of a
+# scratch one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

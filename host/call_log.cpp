@@ -59,9 +59,7 @@ const char* MethodName(Method method) {
   return "?";
 }
 
-namespace {
-
-bool Writes(Method method) {
+bool IsWrite(Method method) {
   switch (method) {
     case Method::kSetPivot:
     case Method::kSetTransform:
@@ -74,14 +72,12 @@ bool Writes(Method method) {
   }
 }
 
-}  // namespace
-
 void CallLog::Add(Method method, const TestNode* node, const TestNode* other, int32_t integer) {
-  if (enabled && (!writesOnly || Writes(method))) calls_.push_back(Call{method, node, other, integer, -1});
+  if (enabled && (!writesOnly || IsWrite(method))) calls_.push_back(Call{method, node, other, integer, -1});
 }
 
 void CallLog::AddSet(Method method, const TestNode* node, const SetValue& value, int32_t integer) {
-  if (!enabled || (writesOnly && !Writes(method))) return;
+  if (!enabled || (writesOnly && !IsWrite(method))) return;
   calls_.push_back(Call{method, node, nullptr, integer, static_cast<int32_t>(values_.size())});
   values_.push_back(value);
 }

@@ -39,6 +39,9 @@ enum class Method : uint8_t {
 };
 
 const char* MethodName(Method method);
+// Whether the call changes a node the module was handed or found: SetPivot,
+// SetTransform, SetPlacement, AddChild and InsertSibling.
+bool IsWrite(Method method);
 
 // One call made on a node. `other` is the node argument (AddChild,
 // InsertSibling) or the node returned (Duplicate, GetFirstChild,
@@ -76,10 +79,9 @@ struct SetValue {
 class CallLog {
  public:
   bool enabled = true;
-  // Only the calls that change a node the module was handed or found
-  // (SetPivot, SetTransform, SetPlacement, AddChild, InsertSibling) are
-  // logged: a reader that looks for what changed keeps the log small while
-  // a module copies a million nodes.
+  // Only the calls that change a node (IsWrite) are logged: a reader that
+  // looks for what changed keeps the log small while a module copies a
+  // million nodes.
   bool writesOnly = false;
   const std::vector<Call>& calls() const { return calls_; }
   const SetValue& value(const Call& call) const { return values_[static_cast<std::size_t>(call.value)]; }

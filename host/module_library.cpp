@@ -51,7 +51,7 @@ void* LoadNative(const std::string& path, std::string* error, void** taken) {
   if (module == nullptr) {
     *error = path + ": cannot be loaded (Windows error " + std::to_string(GetLastError()) + ")";
   } else if (away && placed == range.base) {
-    *error = path + ": loaded at its preferred base " + Hex(range.base) + ", which this run had taken";
+    *error = path + ": loaded at its preferred base " + Hex(range.base) + "; this run could not take that range first";
     FreeLibrary(module);
     module = nullptr;
   } else if (away && FirstPlacementOf(path)) {

@@ -129,6 +129,8 @@ class TestNode final : public SceneNode {
   const std::string& name() const { return name_; }
   TestNode* parent() const { return parent_; }
   const std::vector<TestNode*>& children() const { return children_; }
+  // Where this node stands in its parent's children(); 0 for a top node.
+  std::size_t indexInParent() const { return indexInParent_; }
   // The node Duplicate copied this one from; null for an original.
   TestNode* copyOf() const { return copyOf_; }
   // References handed out by QueryInterface/AddRef and not yet released.

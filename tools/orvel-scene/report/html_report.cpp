@@ -68,7 +68,7 @@ std::vector<uint32_t> PageIds(const RunSummary& run, const RecordHistory& histor
       if (parent == nullptr) continue;
       if (parent->id() != 0) chosen[parent->id()] = true;
       const auto& siblings = parent->children();
-      const auto at = static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin());
+      const std::size_t at = node->indexInParent();
       const std::size_t from = at > kSiblingsKept ? at - kSiblingsKept : 0;
       for (std::size_t k = from; k < siblings.size() && k <= at + kSiblingsKept; ++k) chosen[siblings[k]->id()] = true;
     }

@@ -1,5 +1,5 @@
-// Where the tool writes: standard output, and the files --svg and --save
-// name. Each file is tried before any step runs, so that a name that cannot
+// Where the tool writes: standard output, and the files --svg, --html and
+// --save name. Each file is tried before any step runs, so that a name that cannot
 // be written stops the tool before anything runs, yet nothing is emptied
 // until the text is there:
 // it is written at the end, and a write that fails (a full disk, a closed

@@ -57,20 +57,11 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
   std::unordered_map<uint32_t, Values> before;
   const std::vector<host::Call>& calls = log.calls();
   for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
-    const host::TestNode* node = nullptr;
-    switch (call->method) {
-      case host::Method::kSetPivot:
-      case host::Method::kSetTransform:
-      case host::Method::kSetPlacement:
-      case host::Method::kAddChild:
-        node = call->node;
-        break;
-      case host::Method::kInsertSibling:
-        node = call->other != nullptr ? call->other->parent() : nullptr;
-        break;
-      default:
-        break;
-    }
+    if (!host::IsWrite(call->method)) continue;
+    // A sibling inserted changes the children of the node it joins.
+    const host::TestNode* node = call->method != host::Method::kInsertSibling ? call->node
+                                 : call->other != nullptr                     ? call->other->parent()
+                                                                              : nullptr;
     if (node == nullptr || node->id() >= old) continue;
     Values& was = before.try_emplace(node->id(), Of(*node)).first->second;
     // Calls are read last first, so the first write to a field is the last
