@@ -5,18 +5,14 @@
 #include <fstream>
 #include <vector>
 
+#include "peloader/pe_format.h"
+
 namespace orvel::host {
+
+namespace pe = peloader::pe;
 
 namespace {
 
-// Offsets in the DOS header, the PE header and its optional header.
-constexpr size_t kPeHeaderOffsetField = 0x3c;
-constexpr size_t kOptionalHeaderAfterSignature = 4 + 20;
-constexpr size_t kImageBasePe32 = 28;
-constexpr size_t kImageBasePe32Plus = 24;
-constexpr size_t kSizeOfImage = 56;
-constexpr uint16_t kMagicPe32 = 0x10b;
-constexpr uint16_t kMagicPe32Plus = 0x20b;
 // The headers of every image the tests load fit in the first page.
 constexpr size_t kHeaderBytes = 4096;
 
@@ -35,27 +31,29 @@ bool ReadImageRange(const std::string& path, ImageRange* range, std::string* err
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(file.gcount()));
 
-  uint32_t pe_offset = 0;
+  pe::DosHeader dos;
   uint32_t signature = 0;
-  uint16_t magic = 0;
-  if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z' || !ReadAt(bytes, kPeHeaderOffsetField, &pe_offset) ||
-      !ReadAt(bytes, pe_offset, &signature) || signature != 0x00004550) {
+  if (!ReadAt(bytes, 0, &dos) || dos.magic != pe::kDosSignature || !ReadAt(bytes, dos.new_header_offset, &signature) ||
+      signature != pe::kPeSignature) {
     *error = path + ": not a PE file";
     return false;
   }
-  const size_t optional = size_t{pe_offset} + kOptionalHeaderAfterSignature;
-  bool read = ReadAt(bytes, optional, &magic) && ReadAt(bytes, optional + kSizeOfImage, &range->size);
-  if (read && magic == kMagicPe32) {
-    uint32_t base = 0;
-    read = ReadAt(bytes, optional + kImageBasePe32, &base);
-    range->base = base;
-  } else if (read && magic == kMagicPe32Plus) {
-    read = ReadAt(bytes, optional + kImageBasePe32Plus, &range->base);
+  pe::OptionalHeader32 optional;
+  const size_t optional_offset = size_t{dos.new_header_offset} + sizeof signature + sizeof(pe::FileHeader);
+  const bool read = ReadAt(bytes, optional_offset, &optional);
+  if (read && optional.magic == pe::kMagicPe32) {
+    range->base = optional.image_base;
+  } else if (read && optional.magic == pe::kMagicPe32Plus) {
+    // PE32+ has no base_of_data: its image base is 64 bits wide, over the
+    // two fields PE32 has there. The fields from the section alignment on,
+    // the image's size among them, lie where PE32 has them.
+    range->base = uint64_t{optional.base_of_data} | uint64_t{optional.image_base} << 32;
   } else {
-    read = false;
+    *error = path + ": no PE32 or PE32+ optional header in its first page";
+    return false;
   }
-  if (!read) *error = path + ": no PE32 or PE32+ optional header in its first page";
-  return read;
+  range->size = optional.size_of_image;
+  return true;
 }
 
 bool LoadAwayFromBase() {
