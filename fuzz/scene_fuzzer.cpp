@@ -105,9 +105,7 @@ void RunSteps(const std::vector<Step>& steps, Run& run) {
   host::TestHostServices services;
   ModuleSet modules(services);
   for (ModuleKind kind : host::kModuleKinds) {
-    bool needed = false;
-    for (const Step& step : steps) needed = needed || step.module == kind;
-    if (needed) modules.Load(host::Facts(kind).path(), kind, "fuzz");
+    if (AnyStepUses(steps, kind)) modules.Load(host::Facts(kind).path(), kind, "fuzz");
   }
   StepRunner runner(modules, run.scene, run.names, run.record, RunOptions{});
   for (std::size_t i = 0; i < steps.size(); ++i) {

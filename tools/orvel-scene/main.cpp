@@ -42,9 +42,7 @@ void LoadModules(const CommandLine& line, const std::vector<Step>& steps, Module
   for (const std::string& file : line.moduleFiles) modules.Load(file, std::nullopt, "--module");
   // The modules built beside the tool, for the classes the steps need.
   for (ModuleKind kind : host::kModuleKinds) {
-    bool needed = false;
-    for (const Step& step : steps) needed = needed || step.module == kind;
-    if (!needed || modules.Has(kind)) continue;
+    if (!AnyStepUses(steps, kind) || modules.Has(kind)) continue;
     const std::string word = host::Facts(kind).word;
     try {
       modules.Load(host::Facts(kind).path(), kind, word + " module");

@@ -148,4 +148,8 @@ Step ParseStepText(const std::string& text, const std::string& place) {
   return step;
 }
 
+bool AnyStepUses(const std::vector<Step>& steps, ModuleKind kind) {
+  return std::any_of(steps.begin(), steps.end(), [kind](const Step& step) { return step.module == kind; });
+}
+
 }  // namespace orvel::scene_tool

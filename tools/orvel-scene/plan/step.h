@@ -30,6 +30,10 @@ struct Step {
   std::string place;  // where it was written, for messages
 };
 
+// Whether any of `steps` runs the operation of a module of `kind`: which
+// modules a run has to load.
+bool AnyStepUses(const std::vector<Step>& steps, ModuleKind kind);
+
 // Steps written as words on the command line. Words may hold several words
 // ("pinmark HMEM lamp") and a ";" between steps is allowed but not needed.
 std::vector<Step> ParseCommandLineSteps(const std::vector<std::string>& arguments);
