@@ -48,13 +48,12 @@ ASSERT(__DTOR_LIST__ - __CTOR_LIST__ == ${empty_list},
   file(CONFIGURE OUTPUT "${out}" CONTENT "${script}" @ONLY)
 endfunction()
 
-if(ORVEL_X86_32)
-  set(ORVEL_BARE_MODULE_ENTRY _DllMainCRTStartup@12)
-else()
-  set(ORVEL_BARE_MODULE_ENTRY DllMainCRTStartup)
-endif()
-
 if(WIN32)
+  if(ORVEL_X86_32)
+    set(ORVEL_BARE_MODULE_ENTRY _DllMainCRTStartup@12)
+  else()
+    set(ORVEL_BARE_MODULE_ENTRY DllMainCRTStartup)
+  endif()
   set(ORVEL_BARE_MODULE_LINKER_SCRIPT "${PROJECT_BINARY_DIR}/bare-module.ld")
   orvel_bare_module_linker_script("${ORVEL_BARE_MODULE_LINKER_SCRIPT}")
   # That the script's two refusals work, on small DLLs linked as the modules are.

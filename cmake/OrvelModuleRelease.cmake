@@ -78,8 +78,9 @@ endif()
 # header's time stamp at 0 (and the build ID is a digest of that) before
 # objcopy writes the release date, and the source and build folders in the
 # debug information are named the same wherever the tree lies (the build
-# folder, inside the source tree, is mapped last so that its own name wins). With link-time optimisation the
-# debug information is written at link time, so the link gets the maps too.
+# folder, inside the source tree, is mapped last so that its own name wins).
+# With link-time optimisation the debug information is written at link
+# time, so the link gets the maps too.
 set(ORVEL_REPRODUCIBLE_PATH_MAPS
   "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=orvel-${PROJECT_VERSION}"
   "-ffile-prefix-map=${PROJECT_BINARY_DIR}=orvel-${PROJECT_VERSION}/build")
