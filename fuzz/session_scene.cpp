@@ -57,8 +57,8 @@ int ElementsOf(Record record) {
 float& Element(TestNode& node, Record record, int i) {
   switch (record) {
     case kTransform: return Element(node.transform, i);
-    case kPlacement: return Element(node.placement, i);
-    case kFrameTransform: return Element(node.frameTransform, i);
+    case kPlacement: return Element(node.placement.Edit(), i);
+    case kFrameTransform: return Element(node.frameTransform.Edit(), i);
     case kPivot: return Element(node.pivot, i);
     case kAxisScale: return Element(node.axisScale, i);
     default: return Element(node.box, i);
@@ -91,7 +91,7 @@ TestNode* Session::PickNode() {
   const std::size_t count = scene_.nodes().size();
   const uint16_t pick = input_.U16();
   if (count <= 1) return nullptr;
-  return scene_.nodes()[1 + pick % (count - 1)].get();
+  return scene_.nodes()[1 + pick % (count - 1)];
 }
 
 void Session::AddNodes() {
@@ -144,8 +144,8 @@ void Session::SetNodeRecord() {
     default:
       if (ElementsOf(record) == 13) {
         NodeTransform& t = record == kTransform ? node->transform
-                           : record == kPlacement ? node->placement
-                                                  : node->frameTransform;
+                           : record == kPlacement ? node->placement.Edit()
+                                                  : node->frameTransform.Edit();
         SetTurn(t, input_.Byte());
         t.t = Vector3{input_.Float(), input_.Float(), input_.Float()};
         t.s = input_.Float();

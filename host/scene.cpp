@@ -7,24 +7,22 @@ Scene::Scene() { root_ = &Make("(root)"); }
 Scene::~Scene() = default;
 
 TestNode& Scene::Make(std::string name) {
-  const auto id = static_cast<uint32_t>(nodes_.size());
-  nodes_.push_back(std::make_unique<TestNode>(*this, id, std::move(name)));
-  known_.Insert(nodes_.back().get());
-  return *nodes_.back();
+  const auto id = static_cast<uint32_t>(nodes_.all().size());
+  return nodes_.Make(*this, id, std::move(name));
 }
 
 TestNode& Scene::Add(std::string name, TestNode* parent) {
   TestNode& node = Make(std::move(name));
   TestNode* under = parent != nullptr ? parent : root_;
   node.parent_ = under;
-  node.indexInParent_ = under->children_.size();
+  node.indexInParent_ = static_cast<uint32_t>(under->children_.size());
   under->children_.push_back(&node);
   return node;
 }
 
 TestNode* Scene::Find(const std::string& name) const {
-  for (const auto& node : nodes_) {
-    if (node->name() == name) return node.get();
+  for (TestNode* node : nodes_.all()) {
+    if (node->name() == name) return node;
   }
   return nullptr;
 }
@@ -44,18 +42,17 @@ RefusingEntry& Scene::ListRefusing(TestNode& owner, Refusal refusal) {
 }
 
 TestNode* Scene::Own(SceneNode* node) const {
-  if (!known_.Contains(node)) return nullptr;
-  return static_cast<TestNode*>(node);
+  return nodes_.Find(node);
 }
 
 std::vector<std::string> Scene::faults() const {
   std::vector<std::string> all = faults_;
-  for (const auto& node : nodes_) {
+  for (const TestNode* node : nodes_.all()) {
     if (node->references_ != 0) {
-      all.push_back(NodeLabel(node.get()) + ": " + std::to_string(node->references_) + " references not released");
+      all.push_back(NodeLabel(node) + ": " + std::to_string(node->references_) + " references not released");
     }
     if (node->openLists_ != 0) {
-      all.push_back(NodeLabel(node.get()) + ": node list fetched " + std::to_string(node->openLists_) +
+      all.push_back(NodeLabel(node) + ": node list fetched " + std::to_string(node->openLists_) +
                     " more times than released");
     }
   }

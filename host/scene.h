@@ -13,7 +13,7 @@
 
 #include "frame/host_interfaces.h"
 #include "host/call_log.h"
-#include "host/node_set.h"
+#include "host/node_store.h"
 #include "host/test_node.h"
 
 namespace orvel::host {
@@ -29,8 +29,9 @@ class Scene {
   TestNode& Add(std::string name, TestNode* parent = nullptr);
   // The hidden root; its children are the top-level nodes.
   TestNode& root() { return *root_; }
-  // All nodes ever made, originals and copies, in order of creation.
-  const std::deque<std::unique_ptr<TestNode>>& nodes() const { return nodes_; }
+  // All nodes ever made, originals and copies, in order of creation: a
+  // node's id is its position.
+  const std::vector<TestNode*>& nodes() const { return nodes_.all(); }
   TestNode* Find(const std::string& name) const;
 
   // Node-list entries.
@@ -60,9 +61,8 @@ class Scene {
   friend class TestNode;
   TestNode& Make(std::string name);
 
-  std::deque<std::unique_ptr<TestNode>> nodes_;
+  NodeStore nodes_;
   std::deque<std::unique_ptr<RefusingEntry>> refusing_;
-  NodeSet known_;
   TestNode* root_ = nullptr;
   CallLog log_;
   uint64_t duplicates_ = 0;

@@ -71,8 +71,6 @@ uint32_t ORVEL_STDCALL RefusingEntry::Release() {
 
 TestNode::TestNode(Scene& scene, uint32_t id, std::string name) : scene_(scene), id_(id), name_(std::move(name)) {
   transform = IdentityTransform();
-  placement = IdentityTransform();
-  frameTransform = IdentityTransform();
 }
 
 HRESULT TestNode::Unexpected(int position) {
@@ -140,7 +138,7 @@ HRESULT ORVEL_STDCALL TestNode::AddChild(SceneNode* child) {
   TestNode* own = Attachable(child, Method::kAddChild);
   if (own == nullptr) return hr::kFail;
   own->parent_ = this;
-  own->indexInParent_ = children_.size();
+  own->indexInParent_ = static_cast<uint32_t>(children_.size());
   children_.push_back(own);
   return hr::kOk;
 }
@@ -153,16 +151,16 @@ HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
   const std::size_t at = parent_ != nullptr ? indexInParent_ + 1 : parent->children_.size();
   parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(at), own);
   own->parent_ = parent;
-  for (std::size_t i = at; i < parent->children_.size(); ++i) parent->children_[i]->indexInParent_ = i;
+  for (std::size_t i = at; i < parent->children_.size(); ++i) parent->children_[i]->indexInParent_ = static_cast<uint32_t>(i);
   return hr::kOk;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetFrameTransform(NodeTransform* out) {
-  return Answer(Method::kGetFrameTransform, frameFromTransforms ? ComposedTransform() : frameTransform, out);
+  return Answer(Method::kGetFrameTransform, frameFromTransforms ? ComposedTransform() : NodeTransform(frameTransform), out);
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPlacement(NodeTransform* out) {
-  return Answer(Method::kGetPlacement, placementIsTransform ? transform : placement, out);
+  return Answer(Method::kGetPlacement, placementIsTransform ? transform : NodeTransform(placement), out);
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetPivot(Vector3* out) { return Answer(Method::kGetPivot, pivot, out); }
@@ -229,7 +227,6 @@ HRESULT ORVEL_STDCALL TestNode::SetTransform(const NodeTransform* value) {
   logged.transformBefore = transform;
   scene_.log_.AddSet(Method::kSetTransform, this, logged);
   transform = *value;
-  if (placementIsTransform) placement = *value;
   return hr::kOk;
 }
 
@@ -237,8 +234,11 @@ HRESULT ORVEL_STDCALL TestNode::SetPlacement(const NodeTransform* value, int32_t
   SetValue logged = Recorded(*value);
   logged.transformBefore = placementIsTransform ? transform : placement;
   scene_.log_.AddSet(Method::kSetPlacement, this, logged, mode);
-  placement = *value;
-  if (placementIsTransform) transform = *value;
+  if (placementIsTransform) {
+    transform = *value;
+  } else {
+    placement = *value;
+  }
   return hr::kOk;
 }
 

@@ -48,18 +48,45 @@ enum class ListReport : uint8_t {
   kNegativeCount,    // count = -1, list written
 };
 
-// A transform that few nodes have, kept apart from the node: an optional
-// one in place would add its whole size to each of a million nodes.
+// A transform that few nodes hold one of their own for, kept apart from the
+// node: in place it would add its whole size to each of a million nodes.
+// Until one is given it reads as the identity. It has no address of its
+// own to take, so that no one compares its bytes for the transform's.
 class RareTransform {
  public:
-  RareTransform& operator=(const NodeTransform& transform) {
-    value_ = std::make_unique<NodeTransform>(transform);
+  RareTransform() = default;
+  RareTransform(const RareTransform& other) { *this = other; }
+  RareTransform& operator=(const RareTransform& other) {
+    if (other.value_) {
+      *this = *other.value_;
+    } else {
+      value_.reset();
+    }
     return *this;
   }
-  explicit operator bool() const { return value_ != nullptr; }
+  RareTransform& operator=(const NodeTransform& transform) {
+    if (value_) {
+      *value_ = transform;
+    } else {
+      value_ = std::make_unique<NodeTransform>(transform);
+    }
+    return *this;
+  }
+  void operator&() const = delete;
+
+  bool given() const { return value_ != nullptr; }
+  operator const NodeTransform&() const { return value_ ? *value_ : kIdentity; }
+  const NodeTransform* operator->() const { return &static_cast<const NodeTransform&>(*this); }
+  NodeTransform* operator->() { return &Edit(); }
+  // The transform to change in place; the identity when none was given.
+  NodeTransform& Edit() {
+    if (!value_) value_ = std::make_unique<NodeTransform>(kIdentity);
+    return *value_;
+  }
   NodeTransform value_or(const NodeTransform& otherwise) const { return value_ ? *value_ : otherwise; }
 
  private:
+  static constexpr NodeTransform kIdentity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1};
   std::unique_ptr<NodeTransform> value_;
 };
 
@@ -138,9 +165,11 @@ class TestNode final : public SceneNode {
   // GetNodeList calls not yet matched by ReleaseNodeList.
   int32_t openLists() const { return openLists_; }
 
-  NodeTransform transform{};       // GetTransform / SetTransform
-  NodeTransform placement{};       // GetPlacement / SetPlacement
-  NodeTransform frameTransform{};  // GetFrameTransform
+  NodeTransform transform{};  // GetTransform / SetTransform
+  // GetPlacement / SetPlacement, unless placementIsTransform; then it is
+  // not kept, as the transform stands for it.
+  RareTransform placement;
+  RareTransform frameTransform;  // GetFrameTransform
   // The transform Duplicate gives the copy in place of this node's own: the
   // host decides what a copy starts with.
   RareTransform copyTransform;
@@ -148,7 +177,7 @@ class TestNode final : public SceneNode {
   Vector3 axisScale{1, 1, 1};
   BoundingBox box{};
   // One record for placement and transform: GetPlacement reads the
-  // transform, and SetPlacement and SetTransform write both. Copies keep it.
+  // transform, and SetPlacement and SetTransform write it. Copies keep it.
   bool placementIsTransform = false;
   // GetFrameTransform reports the node's transform composed with its
   // parents' (the hidden root adds nothing) instead of frameTransform, so
@@ -179,9 +208,9 @@ class TestNode final : public SceneNode {
   // since few of a scene's nodes are ever asked.
   std::unique_ptr<FencedList> handedList_;
   uint32_t id_;
+  uint32_t indexInParent_ = 0;
   std::string name_;
   TestNode* parent_ = nullptr;
-  std::size_t indexInParent_ = 0;
   std::vector<TestNode*> children_;
   TestNode* copyOf_ = nullptr;
   int32_t references_ = 0;

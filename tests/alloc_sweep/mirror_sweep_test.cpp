@@ -79,7 +79,7 @@ void MirrorScenario(SweepRun& run, TestNode& top) {
   const TestNode* copy = nullptr;
   std::size_t copies = 0;
   for (const auto& node : run.scene().nodes()) {
-    if (node->copyOf() == &top) copy = node.get();
+    if (node->copyOf() == &top) copy = node;
     if (node->copyOf() != nullptr) ++copies;
   }
   ASSERT_NE(copy, nullptr);

@@ -23,12 +23,12 @@ TEST(PivotSweepTest, MemorizeAndPlaceAskOnlyForTheObjects) {
   const uint64_t requests = SweepAllocations(ModuleKind::kPinmark, [](SweepRun& run) {
     host::Scene& scene = run.scene();
     host::TestNode& from = scene.Add("from");
-    from.placement.t = Vector3{10, 0, 0};
+    from.placement->t = Vector3{10, 0, 0};
     from.pivot = Vector3{1, 2, 3};
     // One node for each object that places, so that each sees the same node.
     host::TestNode* targets[2] = {&scene.Add("to"), &scene.Add("other")};
     for (host::TestNode* to : targets) {
-      to->placement.s = 2;
+      to->placement->s = 2;
       scene.ListNode(*to, *to);
     }
 

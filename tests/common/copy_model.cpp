@@ -31,7 +31,7 @@ Call Made(Method method, const TestNode* node, const TestNode* other = nullptr, 
 CopyMap CopiesIn(const host::Scene& scene, uint32_t firstNewId) {
   CopyMap copies;
   for (const auto& node : scene.nodes()) {
-    if (node->copyOf() != nullptr && node->id() >= firstNewId) copies.emplace(node->copyOf(), node.get());
+    if (node->copyOf() != nullptr && node->id() >= firstNewId) copies.emplace(node->copyOf(), node);
   }
   return copies;
 }

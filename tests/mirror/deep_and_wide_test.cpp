@@ -200,9 +200,9 @@ void ExpectConsistentPartialCopy(const host::Scene& scene, const TestNode& topCo
   for (const auto& node : scene.nodes()) {
     const TestNode* source = node->copyOf();
     if (source == nullptr) continue;
-    const TestNode* up = node.get();
+    const TestNode* up = node;
     while (up != nullptr && up != &topCopy) up = up->parent();
-    EXPECT_EQ(up, &topCopy) << scene.log().Describe(host::Call{host::Method::kDuplicate, source, node.get(), 1, -1})
+    EXPECT_EQ(up, &topCopy) << scene.log().Describe(host::Call{host::Method::kDuplicate, source, node, 1, -1})
                             << ": a copy left outside the copied tree";
     std::size_t next = 0;
     for (const TestNode* child : node->children()) {

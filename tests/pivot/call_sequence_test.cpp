@@ -96,7 +96,8 @@ TEST_F(PivotRunOnNode, FirstPlaceAfterLoadOnlyReads) {
                 call.method != Method::kEndChange)
         << scene_.log().Describe(call);
   }
-  EXPECT_EQ(0, std::memcmp(&node.placement, &placement, sizeof placement));
+  const NodeTransform& after = node.placement;
+  EXPECT_EQ(0, std::memcmp(&after, &placement, sizeof placement));
   EXPECT_EQ(node.pivot, pivot);
   EXPECT_EQ(session_.Create().option(), kPlace);
 }

@@ -45,7 +45,8 @@ TEST_P(PivotNonFinitePlace, LeavesNodeUnchanged) {
                         Method::kEndChange}) {
     EXPECT_FALSE(Logged(scene_.log(), method)) << scene_.log().DescribeAll();
   }
-  EXPECT_EQ(0, std::memcmp(&node.placement, &placementBefore, sizeof placementBefore));
+  const NodeTransform& placementAfter = node.placement;
+  EXPECT_EQ(0, std::memcmp(&placementAfter, &placementBefore, sizeof placementBefore));
   EXPECT_EQ(node.pivot, (Vector3{1, 2, 3}));
   EXPECT_EQ(session_.Create().option(), kPlace) << "the run did not set DefaultOptionCode";
 }

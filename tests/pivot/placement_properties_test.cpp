@@ -171,10 +171,10 @@ TEST_F(PivotPlacementProperties, PivotMapsOntoRecordedPointAndReferencePointLand
     const NodeTransform& after = placed->transform;
 
     const Point recorded = MapPoint(source.placement, source.axisScale, PointOf(source.pivot));
-    const Point sourceShift = {recorded.x - source.placement.t.x, recorded.y - source.placement.t.y,
-                               recorded.z - source.placement.t.z};
+    const Point sourceShift = {recorded.x - source.placement->t.x, recorded.y - source.placement->t.y,
+                               recorded.z - source.placement->t.z};
     const double pivotScale = std::max(
-        {MaxAbs(recorded), MaxAbs(sourceShift), MaxAbs(PointOf(source.placement.t)), MaxAbs(PointOf(before.t))});
+        {MaxAbs(recorded), MaxAbs(sourceShift), MaxAbs(PointOf(source.placement->t)), MaxAbs(PointOf(before.t))});
     const double pivotUlps =
         Distance(MapPoint(before, target.axisScale, PointOf(pivoted->vector)), recorded) / UlpAt(pivotScale);
     worstPivot = std::max(worstPivot, pivotUlps);

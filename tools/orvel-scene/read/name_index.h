@@ -50,6 +50,14 @@ class NameIndex {
     }
   }
 
+  // Brings the slot where `name` is looked for into the cache. In a table
+  // far larger than the cache nearly every look-up misses; a caller about to
+  // file many names asks for a name some places ahead of the one it files,
+  // so that the misses overlap instead of following one another.
+  void Prefetch(std::string_view name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(name) & mask_]);
+  }
+
   // Room for `count` names without growing again.
   void Reserve(std::size_t count) {
     if (2 * count > slots_.size()) Grow(count);

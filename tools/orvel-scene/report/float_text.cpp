@@ -46,7 +46,7 @@ std::string ExactNumberText(float value) {
   return std::string(text, end);
 }
 
-std::string Printable(const std::string& text) {
+std::string Printable(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
@@ -63,7 +63,7 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-std::string MarkupText(const std::string& text) {
+std::string MarkupText(std::string_view text) {
   std::string out;
   for (char c : Printable(text)) {
     switch (c) {

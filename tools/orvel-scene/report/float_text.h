@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "frame/host_interfaces.h"
 
@@ -26,10 +27,10 @@ std::string ExactNumberText(float value);
 
 // `text` with each control character (below 0x20, and 0x7f) as \xNN; other
 // bytes, UTF-8 included, as they are.
-std::string Printable(const std::string& text);
+std::string Printable(std::string_view text);
 
 // `text` for XML or HTML: Printable (XML allows no control characters), with
 // the markup characters as entities.
-std::string MarkupText(const std::string& text);
+std::string MarkupText(std::string_view text);
 
 }  // namespace orvel::scene_tool

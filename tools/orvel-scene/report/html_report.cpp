@@ -33,7 +33,7 @@ std::string ScriptSafe(const std::string& json) {
   return out;
 }
 
-std::string JsonText(const std::string& text) {
+std::string JsonText(std::string_view text) {
   return ScriptSafe(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -52,7 +52,7 @@ std::vector<uint32_t> PageIds(const RunSummary& run, const RecordHistory& histor
     std::vector<const host::TestNode*> cores;
     for (const StepReport& step : run.steps) {
       for (const NodeChange& change : step.changes) {
-        if (change.id != 0) cores.push_back(scene.nodes()[change.id].get());
+        if (change.id != 0) cores.push_back(scene.nodes()[change.id]);
       }
       for (const CopyReport& copy : step.copies) {
         for (const TreeLine& line : copy.tree) cores.push_back(line.node);
@@ -235,7 +235,7 @@ void WriteData(const RunSummary& run, const RecordHistory& history, std::ostream
   std::string axisScale;
   std::string box;
   std::string list;
-  auto pair = [](std::string& into, std::size_t i, const std::string& text) {
+  auto pair = [](std::string& into, std::size_t i, std::string_view text) {
     into += (into.empty() ? "[" : ",[") + std::to_string(i) + "," + JsonText(text) + "]";
   };
   for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -34,7 +34,7 @@ DrawState CaptureDrawing(const host::Scene& scene, const SceneNames& names, cons
     const host::TestNode* node = &at;
     const Affine own = Compose(world[node->parent()->id()], ToAffine(node->transform));
     world[node->id()] = own;
-    DrawnNode drawn{node->id(), names.Of(*node), node->copyOf() != nullptr, changed.count(node->id()) != 0, own, {}, {}};
+    DrawnNode drawn{node->id(), std::string(names.Of(*node)), node->copyOf() != nullptr, changed.count(node->id()) != 0, own, {}, {}};
     const std::array<Point3, 8> corners = BoxCorners(node->box, node->axisScale);
     bool finite = true;
     for (std::size_t k = 0; k < corners.size(); ++k) {
@@ -45,7 +45,7 @@ DrawState CaptureDrawing(const host::Scene& scene, const SceneNames& names, cons
     if (finite && Finite(drawn.pivot)) {
       state.nodes.push_back(std::move(drawn));
     } else {
-      state.leftOut.push_back(names.Of(*node));
+      state.leftOut.emplace_back(names.Of(*node));
     }
     // Children are not axis-scaled: the axis scale is the node's own.
   });

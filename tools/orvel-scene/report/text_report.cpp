@@ -24,7 +24,7 @@ std::string GapText(std::size_t omitted) {
 }
 
 // A node of a tree at `depth`, indented by two spaces a level.
-std::string TreeText(std::size_t depth, const std::string& node) {
+std::string TreeText(std::size_t depth, std::string_view node) {
   if (depth <= kDeepestIndent) return std::string(2 * depth, ' ') + Printable(node);
   return std::string(2 * kDeepestIndent, ' ') + "[depth " + std::to_string(depth) + "] " + Printable(node);
 }

@@ -10,9 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/scene.h"
@@ -29,16 +30,25 @@ class NameTable {
   std::string TakeCopyName(const std::string& source, uint32_t node);
   std::optional<uint32_t> Find(const std::string& name) const;
   void Reserve(std::size_t count);
+  // See NameIndex::Prefetch.
+  void Prefetch(std::string_view name) const { index_.Prefetch(name); }
   // The name taken `position`-th, from 0.
-  const std::string& NameAt(uint32_t position) const { return names_[position]; }
+  std::string_view NameAt(uint32_t position) const {
+    const std::size_t start = position == 0 ? 0 : ends_[position - 1];
+    return {text_.data() + start, ends_[position] - start};
+  }
 
  private:
   auto NameAt() const {
-    return [this](uint32_t at) -> const std::string& { return names_[at]; };
+    return [this](uint32_t at) { return NameAt(at); };
   }
 
-  std::vector<std::string> names_;  // in the order taken
-  std::vector<uint32_t> nodes_;     // the node that took each
+  // The names in the order taken, one after another, and where each ends:
+  // a name of a few letters costs a few bytes more, where a string of its
+  // own costs the size of a string and, when long, an allocation.
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  std::vector<uint32_t> nodes_;  // the node that took each
   NameIndex index_;                 // name -> position in names_
   // For each primed name, the suffix to try next, so that many copies of
   // one node cost no more than one each.
@@ -55,8 +65,8 @@ class SceneNames {
   // Names every node the scene made since the last call: an original by the
   // name it was made with, a copy by the rule above.
   void Update(const host::Scene& scene);
-  const std::string& Of(const host::TestNode& node) const {
-    return node.id() == 0 ? topLevel_ : table_.NameAt(node.id() - 1);
+  std::string_view Of(const host::TestNode& node) const {
+    return node.id() == 0 ? std::string_view(kTopLevel) : table_.NameAt(node.id() - 1);
   }
   // Null for a name no node has.
   host::TestNode* Find(const std::string& name) const;
@@ -65,8 +75,8 @@ class SceneNames {
   // Every node but the hidden root takes its name in the order of its id,
   // so the table's names, in the order taken, are the names by id.
   NameTable table_;
-  std::vector<host::TestNode*> nodes_;   // by node id
-  std::string topLevel_ = kTopLevel;
+  const host::Scene* scene_ = nullptr;
+  std::size_t named_ = 0;  // nodes named so far, the hidden root among them
 };
 
 // The node a list entry names. The tool's scenes list only their own nodes
@@ -79,7 +89,7 @@ inline const host::TestNode* ListedNode(const host::Scene& scene, const NodeList
 inline std::vector<std::string> ListedNames(const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
   std::vector<std::string> listed;
   for (const NodeListEntry& entry : node.nodeList) {
-    if (const host::TestNode* own = ListedNode(scene, entry)) listed.push_back(names.Of(*own));
+    if (const host::TestNode* own = ListedNode(scene, entry)) listed.emplace_back(names.Of(*own));
   }
   return listed;
 }

@@ -26,10 +26,10 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
       host::TestNode& added = scene.Add(node.name, parent);
       added.transform = node.transform;
       const bool placementGiven = node.placementAt != NodeDescription::kNone;
-      added.placement = placementGiven ? description.transforms[node.placementAt] : node.transform;
+      if (placementGiven) added.placement = description.transforms[node.placementAt];
       added.placementIsTransform = !placementGiven;
       const bool frameGiven = node.frameAt != NodeDescription::kNone;
-      added.frameTransform = frameGiven ? description.transforms[node.frameAt] : host::IdentityTransform();
+      if (frameGiven) added.frameTransform = description.transforms[node.frameAt];
       added.frameFromTransforms = !frameGiven;
       added.pivot = node.pivot;
       added.axisScale = node.axisScale;

@@ -105,8 +105,8 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
       FieldValue then{FieldValue::Kind::kNames, {}, {}};
       FieldValue after{FieldValue::Kind::kNames, {}, {}};
       for (const host::TestNode* child : node.children()) {
-        if (child->id() < old) then.names.push_back(names.Of(*child));
-        after.names.push_back(names.Of(*child));
+        if (child->id() < old) then.names.emplace_back(names.Of(*child));
+        after.names.emplace_back(names.Of(*child));
       }
       if (then.names.size() != after.names.size()) change.fields.push_back({"children", then, after, {}, {}});
     }
@@ -136,8 +136,8 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
     }
     const host::TestNode* parent = node.parent();
     if (parent != nullptr && parent->id() < old) {
-      CopyReport copy{source != nullptr ? names.Of(*source) : std::string(), names.Of(*parent), {}};
-      WalkTree({nodes[id].get()}, [&](const host::TestNode& line, std::size_t depth) { copy.tree.push_back({depth, &line}); });
+      CopyReport copy{source != nullptr ? std::string(names.Of(*source)) : std::string(), std::string(names.Of(*parent)), {}};
+      WalkTree({nodes[id]}, [&](const host::TestNode& line, std::size_t depth) { copy.tree.push_back({depth, &line}); });
       copies.push_back(std::move(copy));
     }
   }

@@ -48,7 +48,7 @@ std::string NodeJson(const host::Scene& scene, const host::TestNode& node, const
   if (!node.children().empty()) {
     std::vector<std::string> children;
     children.reserve(node.children().size());
-    for (const host::TestNode* child : node.children()) children.push_back(names.Of(*child));
+    for (const host::TestNode* child : node.children()) children.emplace_back(names.Of(*child));
     fields.push_back("\"children\": " + NamesJson(children));
   }
   if (!SameBits(node.transform, identity)) fields.push_back("\"transform\": " + TransformJson(node.transform));
@@ -62,7 +62,7 @@ std::string NodeJson(const host::Scene& scene, const host::TestNode& node, const
   }
   const std::vector<std::string> listed = ListedNames(scene, node, names);
   if (!listed.empty()) fields.push_back("\"list\": " + NamesJson(listed));
-  std::string text = Quoted(names.Of(node)) + ": {";
+  std::string text = Quoted(std::string(names.Of(node))) + ": {";
   for (std::size_t i = 0; i < fields.size(); ++i) text += (i == 0 ? "" : ", ") + fields[i];
   return text + "}";
 }

@@ -1,0 +1,51 @@
+#include "host/node_store.h"
+
+#include <algorithm>
+#include <new>
+
+namespace orvel::host {
+
+namespace {
+
+// Blocks start small, for the many small scenes of the tests, and double
+// up to a size whose unused room is little beside a large scene.
+constexpr std::size_t kFirstBlock = 16;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 14;
+
+uintptr_t Address(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+
+}  // namespace
+
+NodeStore::~NodeStore() {
+  for (const Block& block : blocks_) {
+    for (std::size_t i = 0; i < block.made; ++i) block.nodes[i].~TestNode();
+    ::operator delete(block.nodes);
+  }
+}
+
+void NodeStore::AddBlock() {
+  const std::size_t room = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().room, kLargestBlock);
+  auto* nodes = static_cast<TestNode*>(::operator new(room * sizeof(TestNode)));
+  blocks_.push_back({nodes, room, 0});
+  const auto at = std::upper_bound(byStart_.begin(), byStart_.end(), Address(nodes),
+                                   [this](uintptr_t address, std::size_t block) { return address < Address(blocks_[block].nodes); });
+  byStart_.insert(at, blocks_.size() - 1);
+}
+
+TestNode* NodeStore::Find(const SceneNode* node) const {
+  if (node == nullptr) return nullptr;
+  const uintptr_t address = Address(node);
+  auto after = std::upper_bound(byStart_.begin(), byStart_.end(), address,
+                                [this](uintptr_t a, std::size_t block) { return a < Address(blocks_[block].nodes); });
+  if (after == byStart_.begin()) return nullptr;
+  const Block& block = blocks_[*(after - 1)];
+  if (block.made == 0) return nullptr;
+  // The node's SceneNode part, where a module's pointer points.
+  const uintptr_t first = Address(static_cast<const SceneNode*>(block.nodes));
+  if (address < first) return nullptr;
+  const uintptr_t offset = address - first;
+  if (offset % sizeof(TestNode) != 0 || offset / sizeof(TestNode) >= block.made) return nullptr;
+  return block.nodes + offset / sizeof(TestNode);
+}
+
+}  // namespace orvel::host

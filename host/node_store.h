@@ -1,0 +1,58 @@
+// The nodes of one scene, made in blocks that hold many nodes each. A scene
+// of millions of nodes would otherwise pay an allocation per node, in time
+// and in the allocator's own bytes, and a table of every node's address to
+// tell its nodes from any other pointer a module hands back. Here a pointer
+// is one of its nodes when it falls on a node's start within a block, and
+// the blocks are few enough that finding one is a short binary search.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "frame/host_interfaces.h"
+#include "host/test_node.h"
+
+namespace orvel::host {
+
+class NodeStore {
+ public:
+  NodeStore() = default;
+  NodeStore(const NodeStore&) = delete;
+  NodeStore& operator=(const NodeStore&) = delete;
+  ~NodeStore();
+
+  // A new node, constructed from `arguments`; it stays where it is for the
+  // store's life.
+  template <typename... Arguments>
+  TestNode& Make(Arguments&&... arguments) {
+    if (blocks_.empty() || blocks_.back().made == blocks_.back().room) AddBlock();
+    Block& block = blocks_.back();
+    TestNode* node = new (block.nodes + block.made) TestNode(std::forward<Arguments>(arguments)...);
+    ++block.made;
+    byId_.push_back(node);
+    return *node;
+  }
+
+  // Every node, in the order made.
+  const std::vector<TestNode*>& all() const { return byId_; }
+
+  // The node `node` points at, or null when it points at none of these.
+  TestNode* Find(const SceneNode* node) const;
+
+ private:
+  struct Block {
+    TestNode* nodes;
+    std::size_t room;
+    std::size_t made;
+  };
+
+  void AddBlock();
+
+  std::vector<Block> blocks_;       // in the order made
+  std::vector<std::size_t> byStart_;  // positions in blocks_, by address
+  std::vector<TestNode*> byId_;
+};
+
+}  // namespace orvel::host

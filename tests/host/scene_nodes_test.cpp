@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/scene.h"
+
+namespace orvel::host {
+namespace {
+
+SceneNode* Shifted(const TestNode& node, std::ptrdiff_t bytes) {
+  return reinterpret_cast<SceneNode*>(reinterpret_cast<uintptr_t>(static_cast<const SceneNode*>(&node)) + bytes);
+}
+
+// Enough nodes to fill several blocks of the store, the largest among them.
+TEST(SceneNodes, EveryNodeIsItsOwnAndStaysWhereItWasMade) {
+  Scene scene;
+  std::vector<TestNode*> made;
+  for (int i = 0; i < 40000; ++i) made.push_back(&scene.Add("n" + std::to_string(i), i % 7 == 0 ? nullptr : made.back()));
+  ASSERT_EQ(scene.nodes().size(), made.size() + 1);  // and the hidden root
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    ASSERT_EQ(scene.nodes()[i + 1], made[i]);
+    ASSERT_EQ(scene.Own(made[i]), made[i]);
+    ASSERT_EQ(made[i]->id(), i + 1);
+  }
+  EXPECT_EQ(scene.Own(&scene.root()), &scene.root());
+}
+
+TEST(SceneNodes, PointersThatAreNoNodeOfTheSceneAreRefused) {
+  Scene scene;
+  TestNode& first = scene.Add("first");
+  TestNode& last = scene.Add("last");
+  Scene other;
+  TestNode& foreign = other.Add("foreign");
+  RefusingEntry& entry = scene.ListRefusing(first, Refusal::kRefuse);
+  int onTheStack = 0;
+  const struct {
+    const char* what;
+    SceneNode* pointer;
+  } cases[] = {
+      {"null", nullptr},
+      {"a node of another scene", &foreign},
+      {"one byte into a node", Shifted(first, 1)},
+      {"half a node on", Shifted(first, sizeof(TestNode) / 2)},
+      {"the room after the last node made", Shifted(last, sizeof(TestNode))},
+      {"before the first node", Shifted(scene.root(), -static_cast<std::ptrdiff_t>(sizeof(TestNode)))},
+      {"a list entry", reinterpret_cast<SceneNode*>(&entry)},
+      {"the stack", reinterpret_cast<SceneNode*>(&onTheStack)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scene.Own(c.pointer), nullptr) << c.what;
+}
+
+TEST(SceneNodes, PlacementAndFrameReadAsIdentityUntilGivenAndCopiesOwnTheirs) {
+  Scene scene;
+  TestNode& node = scene.Add("node");
+  const NodeTransform identity = IdentityTransform();
+  const NodeTransform& placement = node.placement;
+  EXPECT_EQ(0, std::memcmp(&placement, &identity, sizeof identity));
+  EXPECT_FALSE(node.placement.given());
+
+  node.placement = MakeTransform({2, 0, 0, 0, 2, 0, 0, 0, 2}, {1, 2, 3}, 1);
+  auto* copy = static_cast<TestNode*>(node.Duplicate(0));
+  ASSERT_NE(copy, nullptr);
+  copy->placement->t.x = 9;
+  EXPECT_EQ(node.placement->t.x, 1) << "the copy shares its source's placement";
+  EXPECT_FALSE(copy->frameTransform.given());
+}
+
+TEST(SceneNodes, OneRecordForPlacementAndTransform) {
+  Scene scene;
+  TestNode& node = scene.Add("node");
+  node.placementIsTransform = true;
+  const NodeTransform moved = MakeTransform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {4, 5, 6}, 2);
+  node.SetPlacement(&moved, 0);
+  NodeTransform answered{};
+  node.GetPlacement(&answered);
+  EXPECT_EQ(0, std::memcmp(&node.transform, &moved, sizeof moved));
+  EXPECT_EQ(0, std::memcmp(&answered, &moved, sizeof moved));
+  EXPECT_FALSE(node.placement.given()) << "the transform stands for the placement";
+}
+
+}  // namespace
+}  // namespace orvel::host
