@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace orvel::scene_tool {
 
@@ -28,22 +29,71 @@ std::string BoxText(const BoundingBox& box) {
   return VectorText({box.x0, box.y0, box.z0}) + ".." + VectorText({box.x1, box.y1, box.z1});
 }
 
-std::string ExactNumberText(float value) {
-  if (std::isnan(value)) return "\"nan\"";
-  if (std::isinf(value)) return value > 0 ? "\"inf\"" : "\"-inf\"";
+namespace {
+
+// The digits of an integer that to_chars writes as they are: one that a
+// float holds exactly and whose fixed text is no longer than its
+// scientific one (100000 is "1e+05"). Such a number reads back exactly,
+// and most numbers of a scene are one. False for any other number.
+bool AppendPlainInteger(std::string& out, float value) {
+  if (!(std::fabs(value) < 0x1p24f) || value != std::trunc(value) || (value == 0 && std::signbit(value))) return false;
+  const auto integer = static_cast<int32_t>(value);
+  uint32_t magnitude = integer < 0 ? static_cast<uint32_t>(-integer) : static_cast<uint32_t>(integer);
+  char digits[8];
+  int count = 0;
+  int trailingZeros = 0;
+  bool significant = false;
+  do {
+    const auto digit = static_cast<char>('0' + magnitude % 10);
+    significant = significant || digit != '0';
+    if (!significant) ++trailingZeros;
+    digits[count++] = digit;
+    magnitude /= 10;
+  } while (magnitude != 0);
+  // Scientific: the significant digits, a point after the first when there
+  // are more, and "e+N" with two exponent digits.
+  const int kept = integer == 0 ? 1 : count - trailingZeros;
+  if (count > kept + (kept > 1 ? 1 : 0) + 4) return false;
+  if (integer < 0) out += '-';
+  while (count > 0) out += digits[--count];
+  return true;
+}
+
+}  // namespace
+
+void AppendExactNumber(std::string& out, float value) {
+  if (AppendPlainInteger(out, value)) return;
+  if (std::isnan(value)) {
+    out += "\"nan\"";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "\"inf\"" : "\"-inf\"";
+    return;
+  }
   // "-0" would read back as the integer 0.
-  if (value == 0 && std::signbit(value)) return "-0.0";
+  if (value == 0 && std::signbit(value)) {
+    out += "-0.0";
+    return;
+  }
   // The shortest text of the float is read back through a double, then
   // rounded to a float; near a midpoint those two roundings can land on the
   // neighbour, and then the double's own text, exact for every float, is
   // written instead.
-  const std::string shortest = FloatText(value);
-  double back = 0;
-  std::from_chars(shortest.data(), shortest.data() + shortest.size(), back);
-  if (static_cast<float>(back) == value && std::signbit(static_cast<float>(back)) == std::signbit(value)) return shortest;
   char text[40];
-  const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
-  return std::string(text, end);
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  double back = 0;
+  std::from_chars(text, end, back);
+  if (!(static_cast<float>(back) == value && std::signbit(static_cast<float>(back)) == std::signbit(value))) {
+    end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
+  }
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+std::string ExactNumberText(float value) {
+  std::string text;
+  AppendExactNumber(text, value);
+  return text;
 }
 
 std::string Printable(std::string_view text) {

@@ -24,6 +24,8 @@ std::string BoxText(const BoundingBox& box);
 // double, or, when it is not finite, as the JSON string "inf", "-inf" or
 // "nan" (the scene reader takes those back; JSON has no such numbers).
 std::string ExactNumberText(float value);
+// The same, added to the end of `out`, for writers of millions of numbers.
+void AppendExactNumber(std::string& out, float value);
 
 // `text` with each control character (below 0x20, and 0x7f) as \xNN; other
 // bytes, UTF-8 included, as they are.

@@ -1,5 +1,8 @@
 #include "tools/orvel-scene/save/scene_save.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,56 +18,109 @@ namespace {
 
 using host::SameBits;
 
-std::string Quoted(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// A name as a JSON string. Most names need no escape and are copied as
+// they are; the rest are written as the JSON library writes them.
+void AppendQuoted(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7f && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
 }
 
-std::string Numbers(const float* values, std::size_t count) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ", ") + ExactNumberText(values[i]);
-  return text + "]";
+void AppendNumbers(std::string& out, const float* values, std::size_t count) {
+  out += '[';
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ", ";
+    AppendExactNumber(out, values[i]);
+  }
+  out += ']';
 }
 
-std::string VectorJson(const Vector3& v) {
+void AppendVector(std::string& out, const Vector3& v) {
   const float xyz[3] = {v.x, v.y, v.z};
-  return Numbers(xyz, 3);
+  AppendNumbers(out, xyz, 3);
 }
 
-std::string TransformJson(const NodeTransform& t) {
-  return "{\"m\": " + Numbers(t.m, 9) + ", \"t\": " + VectorJson(t.t) + ", \"s\": " + ExactNumberText(t.s) + "}";
+void AppendTransform(std::string& out, const NodeTransform& t) {
+  out += "{\"m\": ";
+  AppendNumbers(out, t.m, 9);
+  out += ", \"t\": ";
+  AppendVector(out, t.t);
+  out += ", \"s\": ";
+  AppendExactNumber(out, t.s);
+  out += '}';
 }
 
-std::string NamesJson(const std::vector<std::string>& names) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + Quoted(names[i]);
-  return text + "]";
-}
-
-std::string NodeJson(const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
-  const NodeTransform identity = host::IdentityTransform();
+// `"name": {fields}`, each field that differs from its default, in the
+// order the format lists them.
+void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
+  static const NodeTransform identity = host::IdentityTransform();
   const Vector3 ones{1, 1, 1};
   const BoundingBox unit{-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-  std::vector<std::string> fields;
+  AppendQuoted(out, names.Of(node));
+  out += ": {";
+  const std::size_t fieldsStart = out.size();
+  const auto field = [&](const char* name) {
+    if (out.size() != fieldsStart) out += ", ";
+    out += name;
+  };
+  const auto appendNames = [&](const auto& nodes, const auto& nameOf) {
+    out += '[';
+    bool first = true;
+    for (const auto& entry : nodes) {
+      const std::optional<std::string_view> name = nameOf(entry);
+      if (!name) continue;
+      if (!first) out += ", ";
+      AppendQuoted(out, *name);
+      first = false;
+    }
+    out += ']';
+  };
   if (!node.children().empty()) {
-    std::vector<std::string> children;
-    children.reserve(node.children().size());
-    for (const host::TestNode* child : node.children()) children.emplace_back(names.Of(*child));
-    fields.push_back("\"children\": " + NamesJson(children));
+    field("\"children\": ");
+    appendNames(node.children(), [&](const host::TestNode* child) { return std::optional(names.Of(*child)); });
   }
-  if (!SameBits(node.transform, identity)) fields.push_back("\"transform\": " + TransformJson(node.transform));
-  if (!node.placementIsTransform) fields.push_back("\"placement\": " + TransformJson(node.placement));
-  if (!node.frameFromTransforms) fields.push_back("\"frame\": " + TransformJson(node.frameTransform));
-  if (!SameBits(node.pivot, Vector3{0, 0, 0})) fields.push_back("\"pivot\": " + VectorJson(node.pivot));
-  if (!SameBits(node.axisScale, ones)) fields.push_back("\"axisScale\": " + VectorJson(node.axisScale));
+  if (!SameBits(node.transform, identity)) {
+    field("\"transform\": ");
+    AppendTransform(out, node.transform);
+  }
+  if (!node.placementIsTransform) {
+    field("\"placement\": ");
+    AppendTransform(out, node.placement);
+  }
+  if (!node.frameFromTransforms) {
+    field("\"frame\": ");
+    AppendTransform(out, node.frameTransform);
+  }
+  if (!SameBits(node.pivot, Vector3{0, 0, 0})) {
+    field("\"pivot\": ");
+    AppendVector(out, node.pivot);
+  }
+  if (!SameBits(node.axisScale, ones)) {
+    field("\"axisScale\": ");
+    AppendVector(out, node.axisScale);
+  }
   if (!SameBits(node.box, unit)) {
     const float corners[6] = {node.box.x0, node.box.y0, node.box.z0, node.box.x1, node.box.y1, node.box.z1};
-    fields.push_back("\"box\": " + Numbers(corners, 6));
+    field("\"box\": ");
+    AppendNumbers(out, corners, 6);
   }
-  const std::vector<std::string> listed = ListedNames(scene, node, names);
-  if (!listed.empty()) fields.push_back("\"list\": " + NamesJson(listed));
-  std::string text = Quoted(std::string(names.Of(node))) + ": {";
-  for (std::size_t i = 0; i < fields.size(); ++i) text += (i == 0 ? "" : ", ") + fields[i];
-  return text + "}";
+  const auto listed = [&](const NodeListEntry& entry) -> std::optional<std::string_view> {
+    const host::TestNode* own = ListedNode(scene, entry);
+    if (own == nullptr) return std::nullopt;
+    return names.Of(*own);
+  };
+  if (std::any_of(node.nodeList.begin(), node.nodeList.end(), [&](const NodeListEntry& e) { return listed(e).has_value(); })) {
+    field("\"list\": ");
+    appendNames(node.nodeList, listed);
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -78,7 +134,7 @@ void WriteSceneText(const host::Scene& scene, const SceneNames& names, const Tex
   WalkTree(scene.nodes().front()->children(), [&](const host::TestNode& node, std::size_t) {
     if (!writing) return;
     text += first ? "\n    " : ",\n    ";
-    text += NodeJson(scene, node, names);
+    AppendNode(text, scene, node, names);
     first = false;
     if (text.size() >= kPiece) {
       writing = write(text);
