@@ -72,12 +72,19 @@ bool IsWrite(Method method) {
   }
 }
 
+bool CallLog::Wanted(Method method, const TestNode* node) const {
+  if (!enabled) return false;
+  if (!writesOnly) return true;
+  if (!IsWrite(method)) return false;
+  return method == Method::kInsertSibling || node == nullptr || node->id() < newNodesFrom;
+}
+
 void CallLog::Add(Method method, const TestNode* node, const TestNode* other, int32_t integer) {
-  if (enabled && (!writesOnly || IsWrite(method))) calls_.push_back(Call{method, node, other, integer, -1});
+  if (Wanted(method, node)) calls_.push_back(Call{method, node, other, integer, -1});
 }
 
 void CallLog::AddSet(Method method, const TestNode* node, const SetValue& value, int32_t integer) {
-  if (!enabled || (writesOnly && !IsWrite(method))) return;
+  if (!Wanted(method, node)) return;
   calls_.push_back(Call{method, node, nullptr, integer, static_cast<int32_t>(values_.size())});
   values_.push_back(value);
 }

@@ -83,6 +83,13 @@ class CallLog {
   // looks for what changed keeps the log small while a module copies a
   // million nodes.
   bool writesOnly = false;
+  // With writesOnly, the writes to nodes made since the reader last looked
+  // (an id of at least this) are left out as well, but for InsertSibling,
+  // which changes the children of the node it joins. Such a reader compares
+  // what the nodes it knew held with what they hold now, and has nothing to
+  // compare a new node with; and a module copying a million nodes attaches
+  // each copy to the one above it.
+  uint32_t newNodesFrom = UINT32_MAX;
   const std::vector<Call>& calls() const { return calls_; }
   const SetValue& value(const Call& call) const { return values_[static_cast<std::size_t>(call.value)]; }
   bool hasValue(const Call& call) const { return call.value >= 0; }
@@ -95,6 +102,8 @@ class CallLog {
   void AddSet(Method method, const TestNode* node, const SetValue& value, int32_t integer = 0);
 
  private:
+  bool Wanted(Method method, const TestNode* node) const;
+
   std::vector<Call> calls_;
   std::vector<SetValue> values_;
 };

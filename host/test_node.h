@@ -156,6 +156,8 @@ class TestNode final : public SceneNode {
   const std::string& name() const { return name_; }
   TestNode* parent() const { return parent_; }
   const std::vector<TestNode*>& children() const { return children_; }
+  // Room for `count` children, for a builder that knows how many are coming.
+  void ReserveChildren(std::size_t count) { children_.reserve(count); }
   // Where this node stands in its parent's children(); 0 for a top node.
   std::size_t indexInParent() const { return indexInParent_; }
   // The node Duplicate copied this one from; null for an original.

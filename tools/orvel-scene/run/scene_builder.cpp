@@ -6,6 +6,7 @@
 namespace orvel::scene_tool {
 
 void BuildScene(const SceneDescription& description, host::Scene& scene) {
+  constexpr std::size_t kAhead = 4;
   std::vector<host::TestNode*> made(description.nodes.size(), nullptr);
   std::vector<bool> isChild(description.nodes.size(), false);
   for (const NodeDescription& node : description.nodes) {
@@ -36,7 +37,15 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
       added.box = node.box;
       made[at] = &added;
       const std::span<const uint32_t> children = description.Children(node);
+      added.ReserveChildren(children.size());
       for (auto child = children.rbegin(); child != children.rend(); ++child) pending.emplace_back(*child, &added);
+      // The nodes made next lie anywhere in the description, and in a large
+      // scene nearly each is a cache miss; those nearest the top of the
+      // stack are asked for now, so that their misses overlap.
+      for (std::size_t ahead = 1; ahead <= kAhead && ahead <= pending.size(); ++ahead) {
+        const char* next = reinterpret_cast<const char*>(&description.nodes[pending[pending.size() - ahead].first]);
+        for (std::size_t line = 0; line < sizeof(NodeDescription); line += 64) __builtin_prefetch(next + line);
+      }
     }
   }
   // Lists may name nodes made later than their owner, so they come last.

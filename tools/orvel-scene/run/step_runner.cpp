@@ -51,6 +51,7 @@ StepReport StepRunner::Run(int index, const Step& step) {
   scene_.log().Clear();
   // Without --trace only what changed is looked for, in the writes.
   scene_.log().writesOnly = !options_.keepCalls;
+  scene_.log().newNodesFrom = static_cast<uint32_t>(madeBefore);
   report.result = operation.get()->Execute(kUnread, node, kUnread, kUnread, kUnread);
   // The host lets go of the object once it has run.
   operation.Release();
