@@ -26,26 +26,36 @@ NodeStore::~NodeStore() {
 void NodeStore::AddBlock() {
   const std::size_t room = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().room, kLargestBlock);
   auto* nodes = static_cast<TestNode*>(::operator new(room * sizeof(TestNode)));
-  blocks_.push_back({nodes, room, 0});
+  blocks_.push_back({nodes, room, 0, byId_.size()});
   const auto at = std::upper_bound(byStart_.begin(), byStart_.end(), Address(nodes),
                                    [this](uintptr_t address, std::size_t block) { return address < Address(blocks_[block].nodes); });
   byStart_.insert(at, blocks_.size() - 1);
 }
 
-TestNode* NodeStore::Find(const SceneNode* node) const {
-  if (node == nullptr) return nullptr;
-  const uintptr_t address = Address(node);
+const NodeStore::Block* NodeStore::BlockAt(uintptr_t address) const {
   auto after = std::upper_bound(byStart_.begin(), byStart_.end(), address,
                                 [this](uintptr_t a, std::size_t block) { return a < Address(blocks_[block].nodes); });
   if (after == byStart_.begin()) return nullptr;
   const Block& block = blocks_[*(after - 1)];
-  if (block.made == 0) return nullptr;
+  return address < Address(block.nodes + block.room) ? &block : nullptr;
+}
+
+TestNode* NodeStore::Find(const SceneNode* node) const {
+  if (node == nullptr) return nullptr;
+  const uintptr_t address = Address(node);
+  const Block* block = BlockAt(address);
+  if (block == nullptr || block->made == 0) return nullptr;
   // The node's SceneNode part, where a module's pointer points.
-  const uintptr_t first = Address(static_cast<const SceneNode*>(block.nodes));
+  const uintptr_t first = Address(static_cast<const SceneNode*>(block->nodes));
   if (address < first) return nullptr;
   const uintptr_t offset = address - first;
-  if (offset % sizeof(TestNode) != 0 || offset / sizeof(TestNode) >= block.made) return nullptr;
-  return block.nodes + offset / sizeof(TestNode);
+  if (offset % sizeof(TestNode) != 0 || offset / sizeof(TestNode) >= block->made) return nullptr;
+  return block->nodes + offset / sizeof(TestNode);
+}
+
+std::size_t NodeStore::PositionOf(const TestNode* node) const {
+  const Block* block = BlockAt(Address(node));
+  return block->first + static_cast<std::size_t>(node - block->nodes);
 }
 
 }  // namespace orvel::host

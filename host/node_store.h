@@ -40,13 +40,21 @@ class NodeStore {
 
   // The node `node` points at, or null when it points at none of these.
   TestNode* Find(const SceneNode* node) const;
+  // The position in all() of `node`, which must be one of these, found from
+  // its address alone: a reader of a large scene that holds a node's
+  // children but reads nothing else of them saves a cache miss for each.
+  std::size_t PositionOf(const TestNode* node) const;
 
  private:
   struct Block {
     TestNode* nodes;
     std::size_t room;
     std::size_t made;
+    std::size_t first;  // the position in all() of nodes[0]
   };
+
+  // The block whose room holds `address`, or null.
+  const Block* BlockAt(uintptr_t address) const;
 
   void AddBlock();
 

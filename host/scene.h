@@ -33,6 +33,8 @@ class Scene {
   // node's id is its position.
   const std::vector<TestNode*>& nodes() const { return nodes_.all(); }
   TestNode* Find(const std::string& name) const;
+  // node->id(), without reading the node (see NodeStore::PositionOf).
+  uint32_t IdOf(const TestNode* node) const { return static_cast<uint32_t>(nodes_.PositionOf(node)); }
 
   // Node-list entries.
   void ListNode(TestNode& owner, TestNode& listed);

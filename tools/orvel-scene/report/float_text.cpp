@@ -36,26 +36,38 @@ namespace {
 // scientific one (100000 is "1e+05"). Such a number reads back exactly,
 // and most numbers of a scene are one. False for any other number.
 bool AppendPlainInteger(std::string& out, float value) {
-  if (!(std::fabs(value) < 0x1p24f) || value != std::trunc(value) || (value == 0 && std::signbit(value))) return false;
+  // The commonest numbers of all, in a matrix.
+  if (value == 0 && !std::signbit(value)) {
+    out += '0';
+    return true;
+  }
+  if (value == 1) {
+    out += '1';
+    return true;
+  }
+  // -0 is no integer here: as "-0" it would read back as 0.
+  if (!(std::fabs(value) < 0x1p24f) || value != std::trunc(value) || value == 0) return false;
   const auto integer = static_cast<int32_t>(value);
   uint32_t magnitude = integer < 0 ? static_cast<uint32_t>(-integer) : static_cast<uint32_t>(integer);
-  char digits[8];
-  int count = 0;
+  // Written from the end of `text` back.
+  char text[9];
+  char* first = text + sizeof text;
   int trailingZeros = 0;
   bool significant = false;
   do {
     const auto digit = static_cast<char>('0' + magnitude % 10);
     significant = significant || digit != '0';
     if (!significant) ++trailingZeros;
-    digits[count++] = digit;
+    *--first = digit;
     magnitude /= 10;
   } while (magnitude != 0);
+  const auto count = static_cast<int>(text + sizeof text - first);
   // Scientific: the significant digits, a point after the first when there
   // are more, and "e+N" with two exponent digits.
-  const int kept = integer == 0 ? 1 : count - trailingZeros;
+  const int kept = count - trailingZeros;
   if (count > kept + (kept > 1 ? 1 : 0) + 4) return false;
-  if (integer < 0) out += '-';
-  while (count > 0) out += digits[--count];
+  if (integer < 0) *--first = '-';
+  out.append(first, static_cast<std::size_t>(text + sizeof text - first));
   return true;
 }
 

@@ -65,9 +65,8 @@ class SceneNames {
   // Names every node the scene made since the last call: an original by the
   // name it was made with, a copy by the rule above.
   void Update(const host::Scene& scene);
-  std::string_view Of(const host::TestNode& node) const {
-    return node.id() == 0 ? std::string_view(kTopLevel) : table_.NameAt(node.id() - 1);
-  }
+  std::string_view Of(const host::TestNode& node) const { return OfId(node.id()); }
+  std::string_view OfId(uint32_t id) const { return id == 0 ? std::string_view(kTopLevel) : table_.NameAt(id - 1); }
   // Null for a name no node has.
   host::TestNode* Find(const std::string& name) const;
 

@@ -48,8 +48,13 @@ void AppendVector(std::string& out, const Vector3& v) {
 }
 
 void AppendTransform(std::string& out, const NodeTransform& t) {
+  static const NodeTransform identity = host::IdentityTransform();
   out += "{\"m\": ";
-  AppendNumbers(out, t.m, 9);
+  if (SameBits(t.m, identity.m)) {
+    out += "[1, 0, 0, 0, 1, 0, 0, 0, 1]";
+  } else {
+    AppendNumbers(out, t.m, 9);
+  }
   out += ", \"t\": ";
   AppendVector(out, t.t);
   out += ", \"s\": ";
@@ -84,7 +89,7 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
   };
   if (!node.children().empty()) {
     field("\"children\": ");
-    appendNames(node.children(), [&](const host::TestNode* child) { return std::optional(names.Of(*child)); });
+    appendNames(node.children(), [&](const host::TestNode* child) { return std::optional(names.OfId(scene.IdOf(child))); });
   }
   if (!SameBits(node.transform, identity)) {
     field("\"transform\": ");
