@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/orvel-scene/read/input_error.h"
+#include "tools/orvel-scene/read/json_scanner.h"
 
 namespace orvel::scene_tool {
 
@@ -651,13 +652,28 @@ TextPosition PositionOf(const std::string& text, std::size_t offset) {
   return position;
 }
 
+namespace {
+
+// Every node is an object, so the text's opening braces bound the count of
+// nodes. Room for that many is taken at once, so that the nodes are not
+// moved, and their memory not touched anew, each time the list outgrows
+// its room; room never used is never touched.
+std::size_t MostNodes(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '{'));
+}
+
+}  // namespace
+
 SceneDescription ParseScene(const std::string& text, const std::string& source) {
+  const std::size_t mostNodes = MostNodes(text);
+  {
+    SceneReader reader(source);
+    reader.Expect(mostNodes);
+    if (ScanJson(text, reader) != ScanEnd::kGaveUp) return reader.Finish(text);
+  }
+  // From the start, so that faults are found and worded by sax_parse alone.
   SceneReader reader(source);
-  // Every node is an object, so the text's opening braces bound the count
-  // of nodes. Room for that many is taken at once, so that the nodes are
-  // not moved, and their memory not touched anew, each time the list
-  // outgrows its room; room never used is never touched.
-  reader.Expect(static_cast<std::size_t>(std::count(text.begin(), text.end(), '{')));
+  reader.Expect(mostNodes);
   Json::sax_parse(text, &reader);
   return reader.Finish(text);
 }
