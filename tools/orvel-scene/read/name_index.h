@@ -7,6 +7,7 @@
 // miss per link.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,12 +25,7 @@ class NameIndex {
   template <typename NameAt>
   uint32_t Find(std::string_view name, const NameAt& nameAt) const {
     if (slots_.empty()) return kNone;
-    const uint32_t hash = Hash(name);
-    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.position == kNone) return kNone;
-      if (slot.hash == hash && nameAt(slot.position) == name) return slot.position;
-    }
+    return FindHashed(name, Hash(name), nameAt);
   }
 
   // Files `name` at `position`, unless it is filed already: then the
@@ -38,15 +34,48 @@ class NameIndex {
   uint32_t Insert(std::string_view name, uint32_t position, const NameAt& nameAt) {
     // At most half the slots are used, so that runs of used slots stay short.
     if (2 * (size_ + 1) > slots_.size()) Grow(size_ + 1);
-    const uint32_t hash = Hash(name);
-    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.position == kNone) {
-        slot = {hash, position};
-        ++size_;
-        return kNone;
+    return InsertHashed(name, Hash(name), position, nameAt);
+  }
+
+  // In a table of millions nearly every slot is a cache miss, and so is the
+  // name a slot points to. The two below do what Find and Insert do, name
+  // after name, but fetch the slot of a name some names ahead, and then the
+  // name kept there, so that the misses overlap instead of following one
+  // another.
+
+  // Files the names kept at positions 0 to count - 1, in that order, as
+  // Insert would; twice(position) for each name filed already.
+  template <typename NameAt, typename Twice>
+  void InsertAll(uint32_t count, const NameAt& nameAt, const Twice& twice) {
+    Reserve(size_ + count);
+    uint32_t hashes[kAhead];
+    for (uint32_t i = 0; i < count + kAhead; ++i) {
+      if (i >= kAhead) {
+        const uint32_t at = i - kAhead;
+        if (InsertHashed(nameAt(at), hashes[at % kAhead], at, nameAt) != kNone) twice(at);
       }
-      if (slot.hash == hash && nameAt(slot.position) == name) return slot.position;
+      if (i < count) hashes[i % kAhead] = FetchSlot(nameAt(i));
+    }
+  }
+
+  // positions[i] = Find(nameOf(i), nameAt) for i from 0 to count - 1.
+  template <typename NameOf, typename NameAt>
+  void FindAll(std::size_t count, const NameOf& nameOf, const NameAt& nameAt, uint32_t* positions) const {
+    if (slots_.empty()) {
+      std::fill(positions, positions + count, kNone);
+      return;
+    }
+    uint32_t hashes[2 * kAhead];
+    for (std::size_t i = 0; i < count + 2 * kAhead; ++i) {
+      if (i >= 2 * kAhead) {
+        const std::size_t at = i - 2 * kAhead;
+        positions[at] = FindHashed(nameOf(at), hashes[at % (2 * kAhead)], nameAt);
+      }
+      if (i >= kAhead && i - kAhead < count) {
+        const Slot& slot = slots_[hashes[(i - kAhead) % (2 * kAhead)] & mask_];
+        if (slot.position != kNone) __builtin_prefetch(&nameAt(slot.position));
+      }
+      if (i < count) hashes[i % (2 * kAhead)] = FetchSlot(nameOf(i));
     }
   }
 
@@ -63,7 +92,39 @@ class NameIndex {
     uint32_t position;
   };
 
+  // Names between fetching a slot and using it: enough for the fetch to
+  // arrive, few enough for it to stay.
+  static constexpr std::size_t kAhead = 16;
+
   static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
+
+  uint32_t FetchSlot(std::string_view name) const {
+    const uint32_t hash = Hash(name);
+    __builtin_prefetch(&slots_[hash & mask_]);
+    return hash;
+  }
+
+  template <typename NameAt>
+  uint32_t FindHashed(std::string_view name, uint32_t hash, const NameAt& nameAt) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kNone) return kNone;
+      if (slot.hash == hash && nameAt(slot.position) == name) return slot.position;
+    }
+  }
+
+  template <typename NameAt>
+  uint32_t InsertHashed(std::string_view name, uint32_t hash, uint32_t position, const NameAt& nameAt) {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.position == kNone) {
+        slot = {hash, position};
+        ++size_;
+        return kNone;
+      }
+      if (slot.hash == hash && nameAt(slot.position) == name) return slot.position;
+    }
+  }
 
   void Grow(std::size_t count) {
     std::size_t capacity = 16;

@@ -292,7 +292,14 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       throw InputError(source_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column), malformed_->what);
     }
     if (!twice_.empty()) throw InputError(source_, twice_);
-    if (nodeTwice_) throw InputError(source_, "nodes: \"" + *nodeTwice_ + "\" is given twice");
+    // The names are filed once all are read, which is faster all at once
+    // (NameIndex::InsertAll); the first given twice is the same.
+    const auto nameAt = [this](uint32_t at) -> const std::string& { return scene_.nodes[at].name; };
+    const std::string* nodeTwice = nullptr;
+    scene_.index.InsertAll(static_cast<uint32_t>(scene_.nodes.size()), nameAt, [&](uint32_t at) {
+      if (nodeTwice == nullptr) nodeTwice = &scene_.nodes[at].name;
+    });
+    if (nodeTwice) throw InputError(source_, "nodes: \"" + *nodeTwice + "\" is given twice");
     if (fault_) throw InputError(fault_->where, fault_->what);
     CheckNames();
     return std::move(scene_);
@@ -356,9 +363,6 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   }
 
   void BeginNode(const std::string& name) {
-    const auto position = static_cast<uint32_t>(scene_.nodes.size());
-    const auto nameAt = [this](uint32_t at) -> const std::string& { return scene_.nodes[at].name; };
-    if (scene_.index.Insert(name, position, nameAt) != NameIndex::kNone && !nodeTwice_) nodeTwice_ = name;
     NodeDescription& node = scene_.nodes.emplace_back();
     node.name = name;
     node.transform = Identity();
@@ -538,7 +542,12 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     SceneDescription& scene = scene_;
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> parentOf(scene.nodes.size(), kNone);
+    // Every name is looked up at once, which is faster (NameIndex::FindAll);
+    // what is wrong is then judged in the order of the file.
     scene.links.resize(linkNames_.size());
+    scene.index.FindAll(
+        linkNames_.size(), [this](std::size_t i) -> const std::string& { return linkNames_[i]; },
+        [&scene](uint32_t at) -> const std::string& { return scene.nodes[at].name; }, scene.links.data());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
       const NodeDescription& node = scene.nodes[n];
       const auto at = [&](const char* field, std::size_t i) {
@@ -546,7 +555,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       };
       for (std::size_t i = 0; i < node.childCount; ++i) {
         const std::string& child = linkNames_[node.firstChild + i];
-        const uint32_t found = scene.IndexOf(child);
+        const uint32_t found = scene.links[node.firstChild + i];
         if (found == NameIndex::kNone) Fail(at("children", i), "no node is named \"" + child + "\"");
         if (child == node.name) Fail(at("children", i), "\"" + child + "\" is listed as its own child, a cycle");
         if (parentOf[found] != kNone) {
@@ -554,13 +563,12 @@ class SceneReader final : public nlohmann::json_sax<Json> {
                                        "\"; a node has one parent");
         }
         parentOf[found] = n;
-        scene.links[node.firstChild + i] = found;
       }
       for (std::size_t i = 0; i < node.listCount; ++i) {
         const std::string& listed = linkNames_[node.firstListed + i];
-        const uint32_t found = scene.IndexOf(listed);
-        if (found == NameIndex::kNone) Fail(at("list", i), "no node is named \"" + listed + "\"");
-        scene.links[node.firstListed + i] = found;
+        if (scene.links[node.firstListed + i] == NameIndex::kNone) {
+          Fail(at("list", i), "no node is named \"" + listed + "\"");
+        }
       }
     }
     // The names are resolved; the list of them is let go of before the
@@ -612,7 +620,6 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   NodeTransform* transform_ = nullptr;  // the transform being read
   std::optional<Malformed> malformed_;
   std::string twice_;      // "nodes.lamp: \"pivot\" is given twice"
-  std::optional<std::string> nodeTwice_;  // the first node name given twice
   std::optional<KeptFault> fault_;
 };
 
