@@ -12,12 +12,16 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/orvel-scene/read/input_error.h"
 #include "tools/orvel-scene/read/json_scanner.h"
+#include "tools/orvel-scene/read/large_pages.h"
+#include "tools/orvel-scene/read/name_list.h"
 
 namespace orvel::scene_tool {
 
@@ -87,6 +91,29 @@ enum class Slot : uint8_t {
 // Where the values of an array of numbers or names go.
 enum class Field : uint8_t { kNone, kChildren, kList, kTransform, kPlacement, kFrame, kPivot, kAxisScale, kBox, kM, kT, kS };
 
+// The field of a node that a key names, or kNone.
+Field NodeFieldNamed(std::string_view key) {
+  static constexpr std::pair<std::string_view, Field> kFields[] = {
+      {"transform", Field::kTransform}, {"children", Field::kChildren}, {"placement", Field::kPlacement},
+      {"frame", Field::kFrame},         {"pivot", Field::kPivot},       {"axisScale", Field::kAxisScale},
+      {"box", Field::kBox},             {"list", Field::kList}};
+  for (const auto& [name, field] : kFields) {
+    if (key == name) return field;
+  }
+  return Field::kNone;
+}
+
+// The field of a transform that a key names, or kNone.
+Field TransformFieldNamed(std::string_view key) {
+  if (key.size() != 1) return Field::kNone;
+  switch (key[0]) {
+    case 'm': return Field::kM;
+    case 't': return Field::kT;
+    case 's': return Field::kS;
+    default: return Field::kNone;
+  }
+}
+
 // The place of a fault in the order in which the scene's fields are judged:
 // top-level fields by name, nodes in the order of the file, a node's and a
 // transform's fields by name, elements by position. Names compare as bytes;
@@ -139,7 +166,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         }
         break;
       case Slot::kName:
-        linkNames_.push_back(text);
+        linkNames_.Add(text);
         ++(Top().field == Field::kChildren ? scene_.nodes.back().childCount : scene_.nodes.back().listCount);
         break;
       case Slot::kStep:
@@ -218,10 +245,12 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       BeginNode(key);
       return true;
     }
-    NoteKey(key);
     object.key = key;
     object.member = Slot::kIgnored;
-    object.field = Field::kNone;
+    object.field = object.kind == Slot::kNode        ? NodeFieldNamed(key)
+                   : object.kind == Slot::kTransform ? TransformFieldNamed(key)
+                                                     : Field::kNone;
+    NoteKey(object, key);
     switch (object.kind) {
       case Slot::kDocument:
         if (key == "nodes") {
@@ -233,10 +262,10 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         }
         break;
       case Slot::kNode:
-        NodeField(object, key);
+        NodeField(object);
         break;
       case Slot::kTransform:
-        TransformField(object, key);
+        TransformField(object);
         break;
       default:
         break;
@@ -280,6 +309,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   void Expect(std::size_t count) {
     try {
       scene_.nodes.reserve(count);
+      PreferLargePages(scene_.nodes.data(), scene_.nodes.capacity() * sizeof(NodeDescription));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -320,6 +350,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     // object is small, as nearly every object of a scene is.
     std::vector<std::string> keys;
     std::unordered_set<std::string> manyKeys;
+    // The fields of a node or transform given so far, one bit each by
+    // Field, so that a key given twice is found without comparing text.
+    uint16_t fieldsGiven;
   };
   static constexpr std::size_t kFewKeys = 16;
 
@@ -350,6 +383,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     frame.field = Field::kNone;
     frame.want = 0;
     frame.keys.clear();
+    frame.fieldsGiven = 0;
     // A large table is dropped, not cleared: clearing keeps its buckets,
     // and every later object at this depth would pay for them.
     if (!frame.manyKeys.empty()) frame.manyKeys = std::unordered_set<std::string>();
@@ -373,40 +407,46 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     if (name.empty()) Fault("a node needs a name");
   }
 
-  void NodeField(Frame& node, const std::string& key) {
-    if (key == "children" || key == "list") {
-      node.member = Slot::kNames;
-      node.field = key == "children" ? Field::kChildren : Field::kList;
-    } else if (key == "transform" || key == "placement" || key == "frame") {
-      node.member = Slot::kTransform;
-      node.field = key == "transform" ? Field::kTransform : key == "placement" ? Field::kPlacement : Field::kFrame;
-    } else if (key == "pivot" || key == "axisScale") {
-      node.member = Slot::kNumbers;
-      node.field = key == "pivot" ? Field::kPivot : Field::kAxisScale;
-      node.want = 3;
-    } else if (key == "box") {
-      node.member = Slot::kNumbers;
-      node.field = Field::kBox;
-      node.want = 6;
-    } else {
-      Fault("unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
+  void NodeField(Frame& node) {
+    switch (node.field) {
+      case Field::kChildren:
+      case Field::kList:
+        node.member = Slot::kNames;
+        break;
+      case Field::kTransform:
+      case Field::kPlacement:
+      case Field::kFrame:
+        node.member = Slot::kTransform;
+        break;
+      case Field::kPivot:
+      case Field::kAxisScale:
+        node.member = Slot::kNumbers;
+        node.want = 3;
+        break;
+      case Field::kBox:
+        node.member = Slot::kNumbers;
+        node.want = 6;
+        break;
+      default:
+        Fault("unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
     }
   }
 
-  void TransformField(Frame& transform, const std::string& key) {
-    if (key == "m") {
-      transform.member = Slot::kNumbers;
-      transform.field = Field::kM;
-      transform.want = 9;
-    } else if (key == "t") {
-      transform.member = Slot::kNumbers;
-      transform.field = Field::kT;
-      transform.want = 3;
-    } else if (key == "s") {
-      transform.member = Slot::kNumber;
-      transform.field = Field::kS;
-    } else {
-      Fault("unknown field (a transform has m, t and s)");
+  void TransformField(Frame& transform) {
+    switch (transform.field) {
+      case Field::kM:
+        transform.member = Slot::kNumbers;
+        transform.want = 9;
+        break;
+      case Field::kT:
+        transform.member = Slot::kNumbers;
+        transform.want = 3;
+        break;
+      case Field::kS:
+        transform.member = Slot::kNumber;
+        break;
+      default:
+        Fault("unknown field (a transform has m, t and s)");
     }
   }
 
@@ -506,12 +546,16 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   }
 
   // Keys of the objects but the nodes, whose names are checked through the
-  // index.
-  void NoteKey(const std::string& key) {
+  // index. Those that name a field are noted by their field, which no other
+  // key can equal.
+  void NoteKey(Frame& object, const std::string& key) {
     if (!twice_.empty()) return;
-    Frame& object = Top();
     bool seen = false;
-    if (object.keys.size() < kFewKeys) {
+    if (object.field != Field::kNone) {
+      const auto bit = static_cast<uint16_t>(1u << static_cast<unsigned>(object.field));
+      seen = (object.fieldsGiven & bit) != 0;
+      object.fieldsGiven |= bit;
+    } else if (object.keys.size() < kFewKeys) {
       for (const std::string& earlier : object.keys) seen = seen || earlier == key;
       if (!seen) object.keys.push_back(key);
       if (object.keys.size() == kFewKeys) object.manyKeys.insert(object.keys.begin(), object.keys.end());
@@ -546,7 +590,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     // what is wrong is then judged in the order of the file.
     scene.links.resize(linkNames_.size());
     scene.index.FindAll(
-        linkNames_.size(), [this](std::size_t i) -> const std::string& { return linkNames_[i]; },
+        linkNames_.size(), [this](std::size_t i) { return linkNames_[i]; },
         [&scene](uint32_t at) -> const std::string& { return scene.nodes[at].name; }, scene.links.data());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
       const NodeDescription& node = scene.nodes[n];
@@ -554,26 +598,26 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         return NodePath(node.name) + "." + field + "[" + std::to_string(i) + "]";
       };
       for (std::size_t i = 0; i < node.childCount; ++i) {
-        const std::string& child = linkNames_[node.firstChild + i];
+        const std::string_view child = linkNames_[node.firstChild + i];
         const uint32_t found = scene.links[node.firstChild + i];
-        if (found == NameIndex::kNone) Fail(at("children", i), "no node is named \"" + child + "\"");
-        if (child == node.name) Fail(at("children", i), "\"" + child + "\" is listed as its own child, a cycle");
+        const auto quoted = [child] { return "\"" + std::string(child) + "\""; };
+        if (found == NameIndex::kNone) Fail(at("children", i), "no node is named " + quoted());
+        if (child == node.name) Fail(at("children", i), quoted() + " is listed as its own child, a cycle");
         if (parentOf[found] != kNone) {
-          Fail(at("children", i), "\"" + child + "\" is already a child of \"" + scene.nodes[parentOf[found]].name +
-                                       "\"; a node has one parent");
+          Fail(at("children", i),
+               quoted() + " is already a child of \"" + scene.nodes[parentOf[found]].name + "\"; a node has one parent");
         }
         parentOf[found] = n;
       }
       for (std::size_t i = 0; i < node.listCount; ++i) {
-        const std::string& listed = linkNames_[node.firstListed + i];
         if (scene.links[node.firstListed + i] == NameIndex::kNone) {
-          Fail(at("list", i), "no node is named \"" + listed + "\"");
+          Fail(at("list", i), "no node is named \"" + std::string(linkNames_[node.firstListed + i]) + "\"");
         }
       }
     }
     // The names are resolved; the list of them is let go of before the
     // host's nodes are built.
-    linkNames_ = std::vector<std::string>();
+    linkNames_ = NameList();
     // Walks up from each node, marking what it passed; a walk that meets its
     // own marks has found a cycle. The first node of the file on a cycle
     // names it.
@@ -614,7 +658,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   SceneDescription scene_;
   // The names in children and lists, in the order of the file, until they
   // are resolved into scene_.links.
-  std::vector<std::string> linkNames_;
+  NameList linkNames_;
   std::vector<Frame> frames_;
   std::size_t depth_ = 0;
   NodeTransform* transform_ = nullptr;  // the transform being read
@@ -698,7 +742,10 @@ SceneDescription ReadSceneFile(const std::string& path) {
   // string stream copied a scene of tens of megabytes twice.
   std::string text;
   const std::uintmax_t size = std::filesystem::file_size(path, status);
-  if (!status) text.reserve(static_cast<std::size_t>(size));
+  if (!status) {
+    text.reserve(static_cast<std::size_t>(size));
+    PreferLargePages(text.data(), text.capacity());
+  }
   std::vector<char> block(1 << 16);
   while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
     text.append(block.data(), static_cast<std::size_t>(file.gcount()));
