@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/orvel-scene/read/large_pages.h"
+
 namespace orvel::scene_tool {
 
 class NameIndex {
@@ -38,10 +40,9 @@ class NameIndex {
   }
 
   // In a table of millions nearly every slot is a cache miss, and so is the
-  // name a slot points to. The two below do what Find and Insert do, name
-  // after name, but fetch the slot of a name some names ahead, and then the
-  // name kept there, so that the misses overlap instead of following one
-  // another.
+  // name a slot points to. The two below do what Insert and Find do, name
+  // after name, but fetch what a name will need some names ahead, so that
+  // the misses overlap instead of following one another.
 
   // Files the names kept at positions 0 to count - 1, in that order, as
   // Insert would; twice(position) for each name filed already.
@@ -58,24 +59,29 @@ class NameIndex {
     }
   }
 
-  // positions[i] = Find(nameOf(i), nameAt) for i from 0 to count - 1.
+  // positions[i] = Find(nameOf(i), nameAt) for i from 0 to count - 1;
+  // nameAt gives a reference to where a name is kept.
   template <typename NameOf, typename NameAt>
   void FindAll(std::size_t count, const NameOf& nameOf, const NameAt& nameAt, uint32_t* positions) const {
     if (slots_.empty()) {
       std::fill(positions, positions + count, kNone);
       return;
     }
-    uint32_t hashes[2 * kAhead];
-    for (std::size_t i = 0; i < count + 2 * kAhead; ++i) {
-      if (i >= 2 * kAhead) {
-        const std::size_t at = i - 2 * kAhead;
-        positions[at] = FindHashed(nameOf(at), hashes[at % (2 * kAhead)], nameAt);
+    // First the first slot whose hash is the name's, nearly always the
+    // name's own...
+    uint32_t hashes[kAhead];
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
+      if (i >= kAhead) positions[i - kAhead] = FirstOfHash(hashes[(i - kAhead) % kAhead]);
+      if (i < count) hashes[i % kAhead] = FetchSlot(nameOf(i));
+    }
+    // ... then the name there, with every position known, so that these
+    // fetches depend on nothing still on its way.
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
+      if (i >= kAhead) {
+        const std::size_t at = i - kAhead;
+        if (positions[at] != kNone && !(nameAt(positions[at]) == nameOf(at))) positions[at] = Find(nameOf(at), nameAt);
       }
-      if (i >= kAhead && i - kAhead < count) {
-        const Slot& slot = slots_[hashes[(i - kAhead) % (2 * kAhead)] & mask_];
-        if (slot.position != kNone) __builtin_prefetch(&nameAt(slot.position));
-      }
-      if (i < count) hashes[i % (2 * kAhead)] = FetchSlot(nameOf(i));
+      if (i < count && positions[i] != kNone) __builtin_prefetch(&nameAt(positions[i]));
     }
   }
 
@@ -85,6 +91,10 @@ class NameIndex {
   }
 
   std::size_t size() const { return size_; }
+
+  // What a name is filed by. Names of one hash are told apart by their
+  // text; a million names hold some hundred such pairs.
+  static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
 
  private:
   struct Slot {
@@ -96,12 +106,18 @@ class NameIndex {
   // arrive, few enough for it to stay.
   static constexpr std::size_t kAhead = 16;
 
-  static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
-
   uint32_t FetchSlot(std::string_view name) const {
     const uint32_t hash = Hash(name);
     __builtin_prefetch(&slots_[hash & mask_]);
     return hash;
+  }
+
+  // The position in the first slot with `hash`, or kNone.
+  uint32_t FirstOfHash(uint32_t hash) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kNone || slot.hash == hash) return slot.position;
+    }
   }
 
   template <typename NameAt>
@@ -129,7 +145,10 @@ class NameIndex {
   void Grow(std::size_t count) {
     std::size_t capacity = 16;
     while (capacity < 2 * count) capacity *= 2;
-    std::vector<Slot> old(capacity, Slot{0, kNone});
+    std::vector<Slot> old;
+    old.reserve(capacity);
+    PreferLargePages(old.data(), capacity * sizeof(Slot));
+    old.assign(capacity, Slot{0, kNone});
     old.swap(slots_);
     mask_ = capacity - 1;
     for (const Slot& slot : old) {

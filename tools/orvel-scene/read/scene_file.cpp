@@ -584,8 +584,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   // than wide scenes.
   void CheckNames() {
     SceneDescription& scene = scene_;
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> parentOf(scene.nodes.size(), kNone);
+    constexpr uint32_t kNone = NameIndex::kNone;
+    std::vector<uint32_t> parentOf(scene.nodes.size(), kNone);
     // Every name is looked up at once, which is faster (NameIndex::FindAll);
     // what is wrong is then judged in the order of the file.
     scene.links.resize(linkNames_.size());
@@ -607,7 +607,11 @@ class SceneReader final : public nlohmann::json_sax<Json> {
           Fail(at("children", i),
                quoted() + " is already a child of \"" + scene.nodes[parentOf[found]].name + "\"; a node has one parent");
         }
-        parentOf[found] = n;
+        parentOf[found] = static_cast<uint32_t>(n);
+        // The parent of a child some links on, fetched while this one is
+        // judged: children are nodes anywhere in the file.
+        const std::size_t ahead = node.firstChild + i + 16;
+        if (ahead < scene.links.size() && scene.links[ahead] != kNone) __builtin_prefetch(&parentOf[scene.links[ahead]]);
       }
       for (std::size_t i = 0; i < node.listCount; ++i) {
         if (scene.links[node.firstListed + i] == NameIndex::kNone) {
