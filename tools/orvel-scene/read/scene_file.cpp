@@ -91,16 +91,26 @@ enum class Slot : uint8_t {
 // Where the values of an array of numbers or names go.
 enum class Field : uint8_t { kNone, kChildren, kList, kTransform, kPlacement, kFrame, kPivot, kAxisScale, kBox, kM, kT, kS };
 
-// The field of a node that a key names, or kNone.
+// The key that names a field, by Field.
+constexpr std::string_view kFieldNames[] = {
+    "", "children", "list", "transform", "placement", "frame", "pivot", "axisScale", "box", "m", "t", "s"};
+
+std::string_view NameOf(Field field) { return kFieldNames[static_cast<std::size_t>(field)]; }
+
+// The field of a node that a key names, or kNone. Keys are told apart by
+// length first, so that each is compared with one name at most, of a
+// length known here.
 Field NodeFieldNamed(std::string_view key) {
-  static constexpr std::pair<std::string_view, Field> kFields[] = {
-      {"transform", Field::kTransform}, {"children", Field::kChildren}, {"placement", Field::kPlacement},
-      {"frame", Field::kFrame},         {"pivot", Field::kPivot},       {"axisScale", Field::kAxisScale},
-      {"box", Field::kBox},             {"list", Field::kList}};
-  for (const auto& [name, field] : kFields) {
-    if (key == name) return field;
+  const auto is = [key](Field field) { return key == NameOf(field) ? field : Field::kNone; };
+  switch (key.size()) {
+    case 3: return is(Field::kBox);
+    case 4: return is(Field::kList);
+    case 5: return key[0] == 'f' ? is(Field::kFrame) : is(Field::kPivot);
+    case 8: return is(Field::kChildren);
+    case 9:
+      return key[0] == 't' ? is(Field::kTransform) : key[0] == 'p' ? is(Field::kPlacement) : is(Field::kAxisScale);
+    default: return Field::kNone;
   }
-  return Field::kNone;
 }
 
 // The field of a transform that a key names, or kNone.
@@ -245,11 +255,11 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       BeginNode(key);
       return true;
     }
-    object.key = key;
     object.member = Slot::kIgnored;
     object.field = object.kind == Slot::kNode        ? NodeFieldNamed(key)
                    : object.kind == Slot::kTransform ? TransformFieldNamed(key)
                                                      : Field::kNone;
+    if (object.field == Field::kNone) object.key = key;
     NoteKey(object, key);
     switch (object.kind) {
       case Slot::kDocument:
@@ -341,7 +351,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     Slot kind;
     bool object;
     std::size_t count;     // members or elements read
-    std::string key;       // the member at hand, in an object but the nodes
+    std::string key;       // the member at hand, in an object but the nodes, where no field is named (KeyOf)
     Slot member;           // what the member at hand, or every element, must be
     Field field;           // where it goes
     std::size_t want;      // how many numbers it holds, for Slot::kNumbers
@@ -367,6 +377,11 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   };
 
   Frame& Top() { return frames_[depth_ - 1]; }
+
+  // The key of the member at hand: a key that names a field is not copied.
+  static std::string_view KeyOf(const Frame& object) {
+    return object.field == Field::kNone ? std::string_view(object.key) : NameOf(object.field);
+  }
 
   Slot Expected() const { return depth_ == 0 ? Slot::kDocument : frames_[depth_ - 1].member; }
 
@@ -524,8 +539,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       const Frame& frame = frames_[i];
       switch (frame.kind) {
         case Slot::kDocument:
-          path = frame.key;
-          rank.push_back(frame.key);
+          path = KeyOf(frame);
+          rank.emplace_back(KeyOf(frame));
           break;
         case Slot::kNodes:
           path = NodePath(scene_.nodes.back().name);
@@ -533,8 +548,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
           break;
         case Slot::kNode:
         case Slot::kTransform:
-          path += "." + frame.key;
-          rank.push_back(frame.key);
+          path.append(".").append(KeyOf(frame));
+          rank.emplace_back(KeyOf(frame));
           break;
         default:
           path += "[" + std::to_string(frame.count) + "]";
@@ -568,8 +583,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     for (std::size_t i = 0; i + 1 < depth_; ++i) {
       const Frame& outer = frames_[i];
       if (!outer.object) continue;
-      const std::string& name = outer.kind == Slot::kNodes ? scene_.nodes.back().name : outer.key;
-      if (!name.empty()) path += (path.empty() ? "" : ".") + name;
+      const std::string_view name =
+          outer.kind == Slot::kNodes ? std::string_view(scene_.nodes.back().name) : KeyOf(outer);
+      if (!name.empty()) path.append(path.empty() ? "" : ".").append(name);
     }
     twice_ = (path.empty() ? std::string("top level") : path) + ": \"" + key + "\" is given twice";
   }
@@ -604,14 +620,16 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         if (found == NameIndex::kNone) Fail(at("children", i), "no node is named " + quoted());
         if (child == node.name) Fail(at("children", i), quoted() + " is listed as its own child, a cycle");
         if (parentOf[found] != kNone) {
-          Fail(at("children", i),
-               quoted() + " is already a child of \"" + scene.nodes[parentOf[found]].name + "\"; a node has one parent");
+          Fail(at("children", i), quoted() + " is already a child of \"" + scene.nodes[parentOf[found]].name +
+                                       "\"; a node has one parent");
         }
         parentOf[found] = static_cast<uint32_t>(n);
         // The parent of a child some links on, fetched while this one is
         // judged: children are nodes anywhere in the file.
         const std::size_t ahead = node.firstChild + i + 16;
-        if (ahead < scene.links.size() && scene.links[ahead] != kNone) __builtin_prefetch(&parentOf[scene.links[ahead]]);
+        if (ahead < scene.links.size() && scene.links[ahead] != kNone) {
+          __builtin_prefetch(&parentOf[scene.links[ahead]]);
+        }
       }
       for (std::size_t i = 0; i < node.listCount; ++i) {
         if (scene.links[node.firstListed + i] == NameIndex::kNone) {

@@ -86,7 +86,8 @@ TEST(JsonScannerTest, ReadsWhatSaxParseReadsWithTheSameEvents) {
       {"a surrogate pair", Quoted(R"(\uD83D\uDE00 \udbff\udfff)")},
       {"an escaped zero byte", Quoted(R"(a\u0000b)")},
       {"UTF-8 at the edges of each length",
-       Quoted("\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF")},
+       Quoted("\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF "
+              "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF")},
       {"delete, the last plain byte", Quoted("\x7F")},
       {"a key with escapes and UTF-8", R"({"a\n\u00e9)" "\xC3\xA9" R"(": 1})"},
       {"the byte order mark", "\xEF\xBB\xBF{\"a\": 1}"},

@@ -36,7 +36,8 @@ TEST(SceneFileTest, TellsTheFirstKeyGivenTwice) {
       {"a node's field name in a transform", R"({"nodes": {"a": {"frame": {"pivot": 1, "pivot": 2}}}})",
        R"(s.json: nodes.a.frame: "pivot" is given twice)"},
       {"at the top", R"({"nodes": {}, "steps": [], "nodes": {}})", R"(s.json: top level: "nodes" is given twice)"},
-      {"the first in the file", R"({"nodes": {"b": {"pivot": [], "box": [], "pivot": []}, "a": {"box": [], "box": []}}})",
+      {"the first in the file",
+       R"({"nodes": {"b": {"pivot": [], "box": [], "pivot": []}, "a": {"box": [], "box": []}}})",
        R"(s.json: nodes.b: "pivot" is given twice)"},
       {"each object its own fields",
        R"({"nodes": {"a": {"transform": {"s": 1}, "placement": {"s": 2}}, "b": {"transform": {"s": 3}}}})", "(taken)"},
@@ -50,8 +51,8 @@ TEST(SceneFileTest, TellsTheFirstKeyGivenTwice) {
 // A scene the scanner gives up on is read again from the start by a fresh
 // reader: one that went on with the first would find node "a" twice.
 TEST(SceneFileTest, ReadsAgainWhatTheScannerLeaves) {
-  const SceneDescription scene = ParseScene(R"({"nodes": {"a": {"pivot": [1e-400, 2, 3], "children": ["b"]}, "b": {}}})",
-                                            "s.json");
+  const SceneDescription scene =
+      ParseScene(R"({"nodes": {"a": {"pivot": [1e-400, 2, 3], "children": ["b"]}, "b": {}}})", "s.json");
   ASSERT_EQ(scene.nodes.size(), 2u);
   EXPECT_EQ(scene.nodes[0].pivot.x, 0.0f);
   EXPECT_EQ(scene.nodes[0].pivot.z, 3.0f);
