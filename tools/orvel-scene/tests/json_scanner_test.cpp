@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -177,17 +178,24 @@ TEST(JsonScannerTest, GivesUpOnWhatSaxParseRefuses) {
 }
 
 // What sax_parse takes but the scanner leaves to it: rare, and read the
-// same way by the fallback.
+// same way by the fallback. A double that underflows to zero is read where
+// the scanner converts as sax_parse does, with strtod (the x87 targets),
+// and left where from_chars calls it out of range.
 TEST(JsonScannerTest, LeavesToSaxParseWhatItCannotReadTheSameWay) {
-  const Case cases[] = {
-      {"a double that underflows to zero", "[1e-400]"},
-      {"halfway to the smallest double, rounded to zero", "[2.4703282292062327e-324]"},
-      {"a zero byte after the value, which sax_parse takes as the end", std::string("{}\0", 3)},
-      {"text after such a zero byte", std::string("{} \0 x", 6)},
+  constexpr ScanEnd kUnderflow = FLT_EVAL_METHOD == 0 ? ScanEnd::kGaveUp : ScanEnd::kRead;
+  const struct {
+    const char* what;
+    std::string text;
+    ScanEnd end;
+  } cases[] = {
+      {"a double that underflows to zero", "[1e-400]", kUnderflow},
+      {"halfway to the smallest double, rounded to zero", "[2.4703282292062327e-324]", kUnderflow},
+      {"a zero byte after the value, which sax_parse takes as the end", std::string("{}\0", 3), ScanEnd::kGaveUp},
+      {"text after such a zero byte", std::string("{} \0 x", 6), ScanEnd::kGaveUp},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].what);
-    ExpectScan(cases[i].text, ScanEnd::kGaveUp);
+    ExpectScan(cases[i].text, cases[i].end);
     EXPECT_TRUE(GeneralReading(cases[i].text).taken);
   }
 }
