@@ -112,28 +112,8 @@ class JsonScanner {
     SkipSpace();
     bool read = false;
     switch (*at_) {
-      case '{':
-        ++at_;
-        if (!Handled(handler_.start_object(kUnknownSize))) return Step::kEnded;
-        SkipSpace();
-        if (*at_ != '}') {
-          open_.push_back('{');
-          return Key() ? Step::kOpened : Step::kEnded;
-        }
-        ++at_;
-        read = Handled(handler_.end_object());
-        break;
-      case '[':
-        ++at_;
-        if (!Handled(handler_.start_array(kUnknownSize))) return Step::kEnded;
-        SkipSpace();
-        if (*at_ != ']') {
-          open_.push_back('[');
-          return Step::kOpened;
-        }
-        ++at_;
-        read = Handled(handler_.end_array());
-        break;
+      case '{': return Open(true);
+      case '[': return Open(false);
       case '"':
         ++at_;
         read = String() && Handled(handler_.string(text_));
@@ -144,6 +124,20 @@ class JsonScanner {
       default: read = Number();
     }
     return read ? Step::kValueRead : Step::kEnded;
+  }
+
+  Step Open(bool object) {
+    ++at_;
+    if (!Handled(object ? handler_.start_object(kUnknownSize) : handler_.start_array(kUnknownSize))) {
+      return Step::kEnded;
+    }
+    SkipSpace();
+    if (*at_ == (object ? '}' : ']')) {
+      ++at_;
+      return Handled(object ? handler_.end_object() : handler_.end_array()) ? Step::kValueRead : Step::kEnded;
+    }
+    open_.push_back(object ? '{' : '[');
+    return !object || Key() ? Step::kOpened : Step::kEnded;
   }
 
   // Past a value: the objects and arrays it completes are closed, and the

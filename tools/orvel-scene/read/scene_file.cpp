@@ -91,11 +91,30 @@ enum class Slot : uint8_t {
 // Where the values of an array of numbers or names go.
 enum class Field : uint8_t { kNone, kChildren, kList, kTransform, kPlacement, kFrame, kPivot, kAxisScale, kBox, kM, kT, kS };
 
-// The key that names a field, by Field.
-constexpr std::string_view kFieldNames[] = {
-    "", "children", "list", "transform", "placement", "frame", "pivot", "axisScale", "box", "m", "t", "s"};
+// By Field: the key that names it, what its value must be and, for an
+// array of numbers, how many.
+struct FieldRule {
+  std::string_view key;
+  Slot value;
+  uint8_t count;
+};
+constexpr FieldRule kFieldRules[] = {
+    {"", Slot::kIgnored, 0},
+    {"children", Slot::kNames, 0},
+    {"list", Slot::kNames, 0},
+    {"transform", Slot::kTransform, 0},
+    {"placement", Slot::kTransform, 0},
+    {"frame", Slot::kTransform, 0},
+    {"pivot", Slot::kNumbers, 3},
+    {"axisScale", Slot::kNumbers, 3},
+    {"box", Slot::kNumbers, 6},
+    {"m", Slot::kNumbers, 9},
+    {"t", Slot::kNumbers, 3},
+    {"s", Slot::kNumber, 0},
+};
 
-std::string_view NameOf(Field field) { return kFieldNames[static_cast<std::size_t>(field)]; }
+const FieldRule& RuleOf(Field field) { return kFieldRules[static_cast<std::size_t>(field)]; }
+std::string_view NameOf(Field field) { return RuleOf(field).key; }
 
 // The field of a node that a key names, or kNone. Keys are told apart by
 // length first, so that each is compared with one name at most, of a
@@ -272,10 +291,15 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         }
         break;
       case Slot::kNode:
-        NodeField(object);
-        break;
       case Slot::kTransform:
-        TransformField(object);
+        if (object.field != Field::kNone) {
+          object.member = RuleOf(object.field).value;
+          object.want = RuleOf(object.field).count;
+        } else if (object.kind == Slot::kNode) {
+          Fault("unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
+        } else {
+          Fault("unknown field (a transform has m, t and s)");
+        }
         break;
       default:
         break;
@@ -420,49 +444,6 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     Frame& nodes = Top();
     nodes.member = Slot::kNode;
     if (name.empty()) Fault("a node needs a name");
-  }
-
-  void NodeField(Frame& node) {
-    switch (node.field) {
-      case Field::kChildren:
-      case Field::kList:
-        node.member = Slot::kNames;
-        break;
-      case Field::kTransform:
-      case Field::kPlacement:
-      case Field::kFrame:
-        node.member = Slot::kTransform;
-        break;
-      case Field::kPivot:
-      case Field::kAxisScale:
-        node.member = Slot::kNumbers;
-        node.want = 3;
-        break;
-      case Field::kBox:
-        node.member = Slot::kNumbers;
-        node.want = 6;
-        break;
-      default:
-        Fault("unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
-    }
-  }
-
-  void TransformField(Frame& transform) {
-    switch (transform.field) {
-      case Field::kM:
-        transform.member = Slot::kNumbers;
-        transform.want = 9;
-        break;
-      case Field::kT:
-        transform.member = Slot::kNumbers;
-        transform.want = 3;
-        break;
-      case Field::kS:
-        transform.member = Slot::kNumber;
-        break;
-      default:
-        Fault("unknown field (a transform has m, t and s)");
-    }
   }
 
   void BeginTransform(Field field) {
