@@ -13,8 +13,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
