@@ -50,12 +50,12 @@ class NameIndex {
   void InsertAll(uint32_t count, const NameAt& nameAt, const Twice& twice) {
     Reserve(size_ + count);
     uint32_t hashes[kAhead];
-    for (uint32_t i = 0; i < count + kAhead; ++i) {
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
       if (i >= kAhead) {
-        const uint32_t at = i - kAhead;
+        const auto at = static_cast<uint32_t>(i - kAhead);
         if (InsertHashed(nameAt(at), hashes[at % kAhead], at, nameAt) != kNone) twice(at);
       }
-      if (i < count) hashes[i % kAhead] = FetchSlot(nameAt(i));
+      if (i < count) hashes[i % kAhead] = FetchSlot(nameAt(static_cast<uint32_t>(i)));
     }
   }
 
