@@ -1,8 +1,8 @@
-// How orvel-scene's own stages grow with the scene: loading (reading the
-// JSON text, checking it, building the host's scene and naming its nodes),
-// running (a pinmark memorize and place and a twinflip copy, through the
-// built modules, with the tool's bookkeeping of what changed) and reporting
-// (the text report). Two shapes: a flat scene of `nodes` top-level nodes,
+// How orvel-scene's own stages grow with the scene: reading (the JSON text
+// to a checked scene description), loading (reading, then building the
+// host's scene and naming its nodes), running (a pinmark memorize and place
+// and a twinflip copy, through the built modules, with the tool's
+// bookkeeping of what changed) and reporting (the text report). Two shapes: a flat scene of `nodes` top-level nodes,
 // and one chain `nodes` levels deep, whose top the twinflip step copies
 // whole.
 //
@@ -97,7 +97,7 @@ struct ToolRun {
   }
 };
 
-enum class Stage { kLoad, kRun, kReport };
+enum class Stage { kRead, kLoad, kRun, kReport };
 
 void Measure(benchmark::State& state, Stage stage) {
   const int64_t nodes = state.range(0);
@@ -105,11 +105,14 @@ void Measure(benchmark::State& state, Stage stage) {
   const std::string text = SceneJson(nodes, shape);
   const std::vector<Step> steps = Steps(nodes, shape);
   for (auto _ : state) {
-    auto run = std::make_unique<ToolRun>();
-    if (stage != Stage::kLoad) run->Load(text);
+    // Read alone, the description is let go of after the clock stops.
+    SceneDescription read;
+    auto run = stage == Stage::kRead ? nullptr : std::make_unique<ToolRun>();
+    if (stage > Stage::kLoad) run->Load(text);
     if (stage == Stage::kReport) run->Run(steps);
     state.SetIterationTime(orvel::bench::TimeOf([&] {
       switch (stage) {
+        case Stage::kRead: read = ParseScene(text, "bench"); break;
         case Stage::kLoad: run->Load(text); break;
         case Stage::kRun: run->Run(steps); break;
         case Stage::kReport: benchmark::DoNotOptimize(run->Report()); break;
@@ -122,6 +125,7 @@ void Measure(benchmark::State& state, Stage stage) {
   state.SetLabel(shape == kChain ? "chain" : "flat");
 }
 
+void BM_SceneRead(benchmark::State& state) { Measure(state, Stage::kRead); }
 void BM_SceneLoad(benchmark::State& state) { Measure(state, Stage::kLoad); }
 void BM_SceneRun(benchmark::State& state) { Measure(state, Stage::kRun); }
 void BM_SceneReport(benchmark::State& state) { Measure(state, Stage::kReport); }
@@ -132,7 +136,10 @@ int main(int argc, char** argv) {
   const orvel::bench::BenchOptions options = orvel::bench::TakeBenchOptions(argc, argv);
   using Stage = void (*)(benchmark::State&);
   const std::pair<const char*, Stage> stages[] = {
-      {"BM_SceneLoad", BM_SceneLoad}, {"BM_SceneRun", BM_SceneRun}, {"BM_SceneReport", BM_SceneReport}};
+      {"BM_SceneRead", BM_SceneRead},
+      {"BM_SceneLoad", BM_SceneLoad},
+      {"BM_SceneRun", BM_SceneRun},
+      {"BM_SceneReport", BM_SceneReport}};
   for (const auto& [name, stage] : stages) {
     auto* bench = benchmark::RegisterBenchmark(name, stage);
     for (int64_t shape : {kFlat, kChain}) {

@@ -7,7 +7,9 @@
 // input, and the message names the place (the scene's file name, or the
 // step) on one line of printable text. Accepted: the steps run without a
 // host fault, and the scene they leave, saved, read back and saved again,
-// gives the same bytes and the same scene. Anything else aborts, which the
+// gives the same bytes and the same scene. Either way, where the reader's
+// scanner reads the text rather than leave it to sax_parse, sax_parse
+// takes it too, with the same events. Anything else aborts, which the
 // fuzzer reports with the input.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "host/test_host_services.h"
 #include "tools/orvel-scene/plan/step_plan.h"
 #include "tools/orvel-scene/read/input_error.h"
+#include "tools/orvel-scene/read/json_scanner.h"
 #include "tools/orvel-scene/read/scene_file.h"
 #include "tools/orvel-scene/report/json_report.h"
 #include "tools/orvel-scene/run/module_set.h"
@@ -32,6 +35,7 @@
 #include "tools/orvel-scene/run/step_runner.h"
 #include "tools/orvel-scene/run/tree_walk.h"
 #include "tools/orvel-scene/save/scene_save.h"
+#include "tools/orvel-scene/tests/json_event_log.h"
 
 namespace {
 
@@ -62,6 +66,16 @@ void CheckRefusal(const std::string& message, bool stepWords) {
   const std::string step = "command line: step ";
   const bool namesStep = stepWords && message.compare(0, step.size(), step) == 0;
   if (!namesFile && !namesStep) Fail("a refusal that names no place", message);
+}
+
+void CheckScanner(const std::string& text) {
+  JsonEventLog scanned;
+  if (ScanJson(text, scanned) == ScanEnd::kGaveUp) return;
+  JsonEventLog general;
+  if (!nlohmann::json::sax_parse(text, &general)) Fail("the scanner read text sax_parse refuses", general.text());
+  if (scanned.text() != general.text()) {
+    Fail("the scanner's events are not sax_parse's", scanned.text() + "---\n" + general.text());
+  }
 }
 
 struct SceneInput {
@@ -144,6 +158,7 @@ void RestoreModules() {
 }
 
 void RunInput(const SceneInput& input) {
+  CheckScanner(input.scene);
   SceneDescription description;
   std::vector<Step> steps;
   try {

@@ -7,11 +7,14 @@
 // miss per link.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "tools/orvel-scene/read/large_pages.h"
 
 namespace orvel::scene_tool {
 
@@ -24,12 +27,7 @@ class NameIndex {
   template <typename NameAt>
   uint32_t Find(std::string_view name, const NameAt& nameAt) const {
     if (slots_.empty()) return kNone;
-    const uint32_t hash = Hash(name);
-    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.position == kNone) return kNone;
-      if (slot.hash == hash && nameAt(slot.position) == name) return slot.position;
-    }
+    return FindHashed(name, Hash(name), nameAt);
   }
 
   // Files `name` at `position`, unless it is filed already: then the
@@ -38,7 +36,108 @@ class NameIndex {
   uint32_t Insert(std::string_view name, uint32_t position, const NameAt& nameAt) {
     // At most half the slots are used, so that runs of used slots stay short.
     if (2 * (size_ + 1) > slots_.size()) Grow(size_ + 1);
+    return InsertHashed(name, Hash(name), position, nameAt);
+  }
+
+  // In a table of millions nearly every slot is a cache miss, and so is the
+  // name a slot points to. The two below do what Insert and Find do, name
+  // after name, but fetch what a name will need some names ahead, so that
+  // the misses overlap instead of following one another.
+
+  // Files the names kept at positions 0 to count - 1, in that order, as
+  // Insert would; twice(position) for each name filed already.
+  template <typename NameAt, typename Twice>
+  void InsertAll(uint32_t count, const NameAt& nameAt, const Twice& twice) {
+    Reserve(size_ + count);
+    uint32_t hashes[kAhead];
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
+      if (i >= kAhead) {
+        const auto at = static_cast<uint32_t>(i - kAhead);
+        if (InsertHashed(nameAt(at), hashes[at % kAhead], at, nameAt) != kNone) twice(at);
+      }
+      if (i < count) hashes[i % kAhead] = FetchSlot(nameAt(static_cast<uint32_t>(i)));
+    }
+  }
+
+  // positions[i] = Find(nameOf(i), nameAt) for i from 0 to count - 1;
+  // nameAt gives a reference to where a name is kept.
+  template <typename NameOf, typename NameAt>
+  void FindAll(std::size_t count, const NameOf& nameOf, const NameAt& nameAt, uint32_t* positions) const {
+    if (slots_.empty()) {
+      std::fill(positions, positions + count, kNone);
+      return;
+    }
+    // First the first slot whose hash is the name's, nearly always the
+    // name's own...
+    uint32_t hashes[kAhead];
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
+      if (i >= kAhead) positions[i - kAhead] = FirstOfHash(hashes[(i - kAhead) % kAhead]);
+      if (i < count) hashes[i % kAhead] = FetchSlot(nameOf(i));
+    }
+    // ... then the name there, with every position known, so that these
+    // fetches depend on nothing still on its way.
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
+      if (i >= kAhead) {
+        const std::size_t at = i - kAhead;
+        if (positions[at] != kNone && !(nameAt(positions[at]) == nameOf(at))) positions[at] = Find(nameOf(at), nameAt);
+      }
+      if (i < count && positions[i] != kNone) __builtin_prefetch(&nameAt(positions[i]));
+    }
+  }
+
+  // Room for `count` names without growing again.
+  void Reserve(std::size_t count) {
+    if (2 * count > slots_.size()) Grow(count);
+  }
+
+  // Brings the slot where `name` is looked for into the cache, for a caller
+  // that files names one at a time as they come, some places ahead of the
+  // one it files (see InsertAll).
+  void Prefetch(std::string_view name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(name) & mask_]);
+  }
+
+  std::size_t size() const { return size_; }
+
+  // What a name is filed by. Names of one hash are told apart by their
+  // text; a million names hold some hundred such pairs.
+  static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
+
+ private:
+  struct Slot {
+    uint32_t hash;
+    uint32_t position;
+  };
+
+  // Names between fetching a slot and using it: enough for the fetch to
+  // arrive, few enough for it to stay.
+  static constexpr std::size_t kAhead = 16;
+
+  uint32_t FetchSlot(std::string_view name) const {
     const uint32_t hash = Hash(name);
+    __builtin_prefetch(&slots_[hash & mask_]);
+    return hash;
+  }
+
+  // The position in the first slot with `hash`, or kNone.
+  uint32_t FirstOfHash(uint32_t hash) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kNone || slot.hash == hash) return slot.position;
+    }
+  }
+
+  template <typename NameAt>
+  uint32_t FindHashed(std::string_view name, uint32_t hash, const NameAt& nameAt) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kNone) return kNone;
+      if (slot.hash == hash && nameAt(slot.position) == name) return slot.position;
+    }
+  }
+
+  template <typename NameAt>
+  uint32_t InsertHashed(std::string_view name, uint32_t hash, uint32_t position, const NameAt& nameAt) {
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (slot.position == kNone) {
@@ -50,33 +149,13 @@ class NameIndex {
     }
   }
 
-  // Brings the slot where `name` is looked for into the cache. In a table
-  // far larger than the cache nearly every look-up misses; a caller about to
-  // file many names asks for a name some places ahead of the one it files,
-  // so that the misses overlap instead of following one another.
-  void Prefetch(std::string_view name) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(name) & mask_]);
-  }
-
-  // Room for `count` names without growing again.
-  void Reserve(std::size_t count) {
-    if (2 * count > slots_.size()) Grow(count);
-  }
-
-  std::size_t size() const { return size_; }
-
- private:
-  struct Slot {
-    uint32_t hash;
-    uint32_t position;
-  };
-
-  static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
-
   void Grow(std::size_t count) {
     std::size_t capacity = 16;
     while (capacity < 2 * count) capacity *= 2;
-    std::vector<Slot> old(capacity, Slot{0, kNone});
+    std::vector<Slot> old;
+    old.reserve(capacity);
+    PreferLargePages(old.data(), capacity * sizeof(Slot));
+    old.assign(capacity, Slot{0, kNone});
     old.swap(slots_);
     mask_ = capacity - 1;
     for (const Slot& slot : old) {

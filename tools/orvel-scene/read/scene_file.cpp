@@ -12,11 +12,16 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/orvel-scene/read/input_error.h"
+#include "tools/orvel-scene/read/json_scanner.h"
+#include "tools/orvel-scene/read/large_pages.h"
+#include "tools/orvel-scene/read/name_list.h"
 
 namespace orvel::scene_tool {
 
@@ -86,6 +91,58 @@ enum class Slot : uint8_t {
 // Where the values of an array of numbers or names go.
 enum class Field : uint8_t { kNone, kChildren, kList, kTransform, kPlacement, kFrame, kPivot, kAxisScale, kBox, kM, kT, kS };
 
+// By Field: the key that names it, what its value must be and, for an
+// array of numbers, how many.
+struct FieldRule {
+  std::string_view key;
+  Slot value;
+  uint8_t count;
+};
+constexpr FieldRule kFieldRules[] = {
+    {"", Slot::kIgnored, 0},
+    {"children", Slot::kNames, 0},
+    {"list", Slot::kNames, 0},
+    {"transform", Slot::kTransform, 0},
+    {"placement", Slot::kTransform, 0},
+    {"frame", Slot::kTransform, 0},
+    {"pivot", Slot::kNumbers, 3},
+    {"axisScale", Slot::kNumbers, 3},
+    {"box", Slot::kNumbers, 6},
+    {"m", Slot::kNumbers, 9},
+    {"t", Slot::kNumbers, 3},
+    {"s", Slot::kNumber, 0},
+};
+
+const FieldRule& RuleOf(Field field) { return kFieldRules[static_cast<std::size_t>(field)]; }
+std::string_view NameOf(Field field) { return RuleOf(field).key; }
+
+// The field of a node that a key names, or kNone. Keys are told apart by
+// length first, so that each is compared with one name at most, of a
+// length known here.
+Field NodeFieldNamed(std::string_view key) {
+  const auto is = [key](Field field) { return key == NameOf(field) ? field : Field::kNone; };
+  switch (key.size()) {
+    case 3: return is(Field::kBox);
+    case 4: return is(Field::kList);
+    case 5: return key[0] == 'f' ? is(Field::kFrame) : is(Field::kPivot);
+    case 8: return is(Field::kChildren);
+    case 9:
+      return key[0] == 't' ? is(Field::kTransform) : key[0] == 'p' ? is(Field::kPlacement) : is(Field::kAxisScale);
+    default: return Field::kNone;
+  }
+}
+
+// The field of a transform that a key names, or kNone.
+Field TransformFieldNamed(std::string_view key) {
+  if (key.size() != 1) return Field::kNone;
+  switch (key[0]) {
+    case 'm': return Field::kM;
+    case 't': return Field::kT;
+    case 's': return Field::kS;
+    default: return Field::kNone;
+  }
+}
+
 // The place of a fault in the order in which the scene's fields are judged:
 // top-level fields by name, nodes in the order of the file, a node's and a
 // transform's fields by name, elements by position. Names compare as bytes;
@@ -138,7 +195,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         }
         break;
       case Slot::kName:
-        linkNames_.push_back(text);
+        linkNames_.Add(text);
         ++(Top().field == Field::kChildren ? scene_.nodes.back().childCount : scene_.nodes.back().listCount);
         break;
       case Slot::kStep:
@@ -217,10 +274,12 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       BeginNode(key);
       return true;
     }
-    NoteKey(key);
-    object.key = key;
     object.member = Slot::kIgnored;
-    object.field = Field::kNone;
+    object.field = object.kind == Slot::kNode        ? NodeFieldNamed(key)
+                   : object.kind == Slot::kTransform ? TransformFieldNamed(key)
+                                                     : Field::kNone;
+    if (object.field == Field::kNone) object.key = key;
+    NoteKey(object, key);
     switch (object.kind) {
       case Slot::kDocument:
         if (key == "nodes") {
@@ -232,10 +291,15 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         }
         break;
       case Slot::kNode:
-        NodeField(object, key);
-        break;
       case Slot::kTransform:
-        TransformField(object, key);
+        if (object.field != Field::kNone) {
+          object.member = RuleOf(object.field).value;
+          object.want = RuleOf(object.field).count;
+        } else if (object.kind == Slot::kNode) {
+          Fault("unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
+        } else {
+          Fault("unknown field (a transform has m, t and s)");
+        }
         break;
       default:
         break;
@@ -279,6 +343,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   void Expect(std::size_t count) {
     try {
       scene_.nodes.reserve(count);
+      PreferLargePages(scene_.nodes.data(), scene_.nodes.capacity() * sizeof(NodeDescription));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -291,7 +356,14 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       throw InputError(source_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column), malformed_->what);
     }
     if (!twice_.empty()) throw InputError(source_, twice_);
-    if (nodeTwice_) throw InputError(source_, "nodes: \"" + *nodeTwice_ + "\" is given twice");
+    // The names are filed once all are read, which is faster all at once
+    // (NameIndex::InsertAll); the first given twice is the same.
+    const auto nameAt = [this](uint32_t at) -> const std::string& { return scene_.nodes[at].name; };
+    const std::string* nodeTwice = nullptr;
+    scene_.index.InsertAll(static_cast<uint32_t>(scene_.nodes.size()), nameAt, [&](uint32_t at) {
+      if (nodeTwice == nullptr) nodeTwice = &scene_.nodes[at].name;
+    });
+    if (nodeTwice) throw InputError(source_, "nodes: \"" + *nodeTwice + "\" is given twice");
     if (fault_) throw InputError(fault_->where, fault_->what);
     CheckNames();
     return std::move(scene_);
@@ -303,7 +375,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     Slot kind;
     bool object;
     std::size_t count;     // members or elements read
-    std::string key;       // the member at hand, in an object but the nodes
+    std::string key;       // the member at hand, in an object but the nodes, where no field is named (KeyOf)
     Slot member;           // what the member at hand, or every element, must be
     Field field;           // where it goes
     std::size_t want;      // how many numbers it holds, for Slot::kNumbers
@@ -312,6 +384,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     // object is small, as nearly every object of a scene is.
     std::vector<std::string> keys;
     std::unordered_set<std::string> manyKeys;
+    // The fields of a node or transform given so far, one bit each by
+    // Field, so that a key given twice is found without comparing text.
+    uint16_t fieldsGiven;
   };
   static constexpr std::size_t kFewKeys = 16;
 
@@ -326,6 +401,11 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   };
 
   Frame& Top() { return frames_[depth_ - 1]; }
+
+  // The key of the member at hand: a key that names a field is not copied.
+  static std::string_view KeyOf(const Frame& object) {
+    return object.field == Field::kNone ? std::string_view(object.key) : NameOf(object.field);
+  }
 
   Slot Expected() const { return depth_ == 0 ? Slot::kDocument : frames_[depth_ - 1].member; }
 
@@ -342,6 +422,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     frame.field = Field::kNone;
     frame.want = 0;
     frame.keys.clear();
+    frame.fieldsGiven = 0;
     // A large table is dropped, not cleared: clearing keeps its buckets,
     // and every later object at this depth would pay for them.
     if (!frame.manyKeys.empty()) frame.manyKeys = std::unordered_set<std::string>();
@@ -355,9 +436,6 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   }
 
   void BeginNode(const std::string& name) {
-    const auto position = static_cast<uint32_t>(scene_.nodes.size());
-    const auto nameAt = [this](uint32_t at) -> const std::string& { return scene_.nodes[at].name; };
-    if (scene_.index.Insert(name, position, nameAt) != NameIndex::kNone && !nodeTwice_) nodeTwice_ = name;
     NodeDescription& node = scene_.nodes.emplace_back();
     node.name = name;
     node.transform = Identity();
@@ -366,43 +444,6 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     Frame& nodes = Top();
     nodes.member = Slot::kNode;
     if (name.empty()) Fault("a node needs a name");
-  }
-
-  void NodeField(Frame& node, const std::string& key) {
-    if (key == "children" || key == "list") {
-      node.member = Slot::kNames;
-      node.field = key == "children" ? Field::kChildren : Field::kList;
-    } else if (key == "transform" || key == "placement" || key == "frame") {
-      node.member = Slot::kTransform;
-      node.field = key == "transform" ? Field::kTransform : key == "placement" ? Field::kPlacement : Field::kFrame;
-    } else if (key == "pivot" || key == "axisScale") {
-      node.member = Slot::kNumbers;
-      node.field = key == "pivot" ? Field::kPivot : Field::kAxisScale;
-      node.want = 3;
-    } else if (key == "box") {
-      node.member = Slot::kNumbers;
-      node.field = Field::kBox;
-      node.want = 6;
-    } else {
-      Fault("unknown field (a node has children, transform, placement, frame, pivot, axisScale, box and list)");
-    }
-  }
-
-  void TransformField(Frame& transform, const std::string& key) {
-    if (key == "m") {
-      transform.member = Slot::kNumbers;
-      transform.field = Field::kM;
-      transform.want = 9;
-    } else if (key == "t") {
-      transform.member = Slot::kNumbers;
-      transform.field = Field::kT;
-      transform.want = 3;
-    } else if (key == "s") {
-      transform.member = Slot::kNumber;
-      transform.field = Field::kS;
-    } else {
-      Fault("unknown field (a transform has m, t and s)");
-    }
   }
 
   void BeginTransform(Field field) {
@@ -479,8 +520,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       const Frame& frame = frames_[i];
       switch (frame.kind) {
         case Slot::kDocument:
-          path = frame.key;
-          rank.push_back(frame.key);
+          path = KeyOf(frame);
+          rank.emplace_back(KeyOf(frame));
           break;
         case Slot::kNodes:
           path = NodePath(scene_.nodes.back().name);
@@ -488,8 +529,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
           break;
         case Slot::kNode:
         case Slot::kTransform:
-          path += "." + frame.key;
-          rank.push_back(frame.key);
+          path.append(".").append(KeyOf(frame));
+          rank.emplace_back(KeyOf(frame));
           break;
         default:
           path += "[" + std::to_string(frame.count) + "]";
@@ -501,12 +542,16 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   }
 
   // Keys of the objects but the nodes, whose names are checked through the
-  // index.
-  void NoteKey(const std::string& key) {
+  // index. Those that name a field are noted by their field, which no other
+  // key can equal.
+  void NoteKey(Frame& object, const std::string& key) {
     if (!twice_.empty()) return;
-    Frame& object = Top();
     bool seen = false;
-    if (object.keys.size() < kFewKeys) {
+    if (object.field != Field::kNone) {
+      const auto bit = static_cast<uint16_t>(1u << static_cast<unsigned>(object.field));
+      seen = (object.fieldsGiven & bit) != 0;
+      object.fieldsGiven |= bit;
+    } else if (object.keys.size() < kFewKeys) {
       for (const std::string& earlier : object.keys) seen = seen || earlier == key;
       if (!seen) object.keys.push_back(key);
       if (object.keys.size() == kFewKeys) object.manyKeys.insert(object.keys.begin(), object.keys.end());
@@ -519,8 +564,9 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     for (std::size_t i = 0; i + 1 < depth_; ++i) {
       const Frame& outer = frames_[i];
       if (!outer.object) continue;
-      const std::string& name = outer.kind == Slot::kNodes ? scene_.nodes.back().name : outer.key;
-      if (!name.empty()) path += (path.empty() ? "" : ".") + name;
+      const std::string_view name =
+          outer.kind == Slot::kNodes ? std::string_view(scene_.nodes.back().name) : KeyOf(outer);
+      if (!name.empty()) path.append(path.empty() ? "" : ".").append(name);
     }
     twice_ = (path.empty() ? std::string("top level") : path) + ": \"" + key + "\" is given twice";
   }
@@ -535,36 +581,46 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   // than wide scenes.
   void CheckNames() {
     SceneDescription& scene = scene_;
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> parentOf(scene.nodes.size(), kNone);
+    constexpr uint32_t kNone = NameIndex::kNone;
+    std::vector<uint32_t> parentOf(scene.nodes.size(), kNone);
+    // Every name is looked up at once, which is faster (NameIndex::FindAll);
+    // what is wrong is then judged in the order of the file.
     scene.links.resize(linkNames_.size());
+    scene.index.FindAll(
+        linkNames_.size(), [this](std::size_t i) { return linkNames_[i]; },
+        [&scene](uint32_t at) -> const std::string& { return scene.nodes[at].name; }, scene.links.data());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
       const NodeDescription& node = scene.nodes[n];
       const auto at = [&](const char* field, std::size_t i) {
         return NodePath(node.name) + "." + field + "[" + std::to_string(i) + "]";
       };
       for (std::size_t i = 0; i < node.childCount; ++i) {
-        const std::string& child = linkNames_[node.firstChild + i];
-        const uint32_t found = scene.IndexOf(child);
-        if (found == NameIndex::kNone) Fail(at("children", i), "no node is named \"" + child + "\"");
-        if (child == node.name) Fail(at("children", i), "\"" + child + "\" is listed as its own child, a cycle");
+        const std::string_view child = linkNames_[node.firstChild + i];
+        const uint32_t found = scene.links[node.firstChild + i];
+        const auto quoted = [child] { return "\"" + std::string(child) + "\""; };
+        if (found == NameIndex::kNone) Fail(at("children", i), "no node is named " + quoted());
+        if (child == node.name) Fail(at("children", i), quoted() + " is listed as its own child, a cycle");
         if (parentOf[found] != kNone) {
-          Fail(at("children", i), "\"" + child + "\" is already a child of \"" + scene.nodes[parentOf[found]].name +
+          Fail(at("children", i), quoted() + " is already a child of \"" + scene.nodes[parentOf[found]].name +
                                        "\"; a node has one parent");
         }
-        parentOf[found] = n;
-        scene.links[node.firstChild + i] = found;
+        parentOf[found] = static_cast<uint32_t>(n);
+        // The parent of a child some links on, fetched while this one is
+        // judged: children are nodes anywhere in the file.
+        const std::size_t ahead = node.firstChild + i + 16;
+        if (ahead < scene.links.size() && scene.links[ahead] != kNone) {
+          __builtin_prefetch(&parentOf[scene.links[ahead]]);
+        }
       }
       for (std::size_t i = 0; i < node.listCount; ++i) {
-        const std::string& listed = linkNames_[node.firstListed + i];
-        const uint32_t found = scene.IndexOf(listed);
-        if (found == NameIndex::kNone) Fail(at("list", i), "no node is named \"" + listed + "\"");
-        scene.links[node.firstListed + i] = found;
+        if (scene.links[node.firstListed + i] == NameIndex::kNone) {
+          Fail(at("list", i), "no node is named \"" + std::string(linkNames_[node.firstListed + i]) + "\"");
+        }
       }
     }
     // The names are resolved; the list of them is let go of before the
     // host's nodes are built.
-    linkNames_ = std::vector<std::string>();
+    linkNames_ = NameList();
     // Walks up from each node, marking what it passed; a walk that meets its
     // own marks has found a cycle. The first node of the file on a cycle
     // names it.
@@ -605,13 +661,12 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   SceneDescription scene_;
   // The names in children and lists, in the order of the file, until they
   // are resolved into scene_.links.
-  std::vector<std::string> linkNames_;
+  NameList linkNames_;
   std::vector<Frame> frames_;
   std::size_t depth_ = 0;
   NodeTransform* transform_ = nullptr;  // the transform being read
   std::optional<Malformed> malformed_;
   std::string twice_;      // "nodes.lamp: \"pivot\" is given twice"
-  std::optional<std::string> nodeTwice_;  // the first node name given twice
   std::optional<KeptFault> fault_;
 };
 
@@ -651,13 +706,28 @@ TextPosition PositionOf(const std::string& text, std::size_t offset) {
   return position;
 }
 
+namespace {
+
+// Every node is an object, so the text's opening braces bound the count of
+// nodes. Room for that many is taken at once, so that the nodes are not
+// moved, and their memory not touched anew, each time the list outgrows
+// its room; room never used is never touched.
+std::size_t MostNodes(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '{'));
+}
+
+}  // namespace
+
 SceneDescription ParseScene(const std::string& text, const std::string& source) {
+  const std::size_t mostNodes = MostNodes(text);
+  {
+    SceneReader reader(source);
+    reader.Expect(mostNodes);
+    if (ScanJson(text, reader) != ScanEnd::kGaveUp) return reader.Finish(text);
+  }
+  // From the start, so that faults are found and worded by sax_parse alone.
   SceneReader reader(source);
-  // Every node is an object, so the text's opening braces bound the count
-  // of nodes. Room for that many is taken at once, so that the nodes are
-  // not moved, and their memory not touched anew, each time the list
-  // outgrows its room; room never used is never touched.
-  reader.Expect(static_cast<std::size_t>(std::count(text.begin(), text.end(), '{')));
+  reader.Expect(mostNodes);
   Json::sax_parse(text, &reader);
   return reader.Finish(text);
 }
@@ -675,7 +745,10 @@ SceneDescription ReadSceneFile(const std::string& path) {
   // string stream copied a scene of tens of megabytes twice.
   std::string text;
   const std::uintmax_t size = std::filesystem::file_size(path, status);
-  if (!status) text.reserve(static_cast<std::size_t>(size));
+  if (!status) {
+    text.reserve(static_cast<std::size_t>(size));
+    PreferLargePages(text.data(), text.capacity());
+  }
   std::vector<char> block(1 << 16);
   while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
     text.append(block.data(), static_cast<std::size_t>(file.gcount()));
