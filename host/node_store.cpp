@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "host/large_pages.h"
+
 namespace orvel::host {
 
 namespace {
@@ -26,6 +28,7 @@ NodeStore::~NodeStore() {
 void NodeStore::AddBlock() {
   const std::size_t room = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().room, kLargestBlock);
   auto* nodes = static_cast<TestNode*>(::operator new(room * sizeof(TestNode)));
+  PreferLargePages(nodes, room * sizeof(TestNode));
   blocks_.push_back({nodes, room, 0, byId_.size()});
   const auto at = std::upper_bound(byStart_.begin(), byStart_.end(), Address(nodes),
                                    [this](uintptr_t address, std::size_t block) { return address < Address(blocks_[block].nodes); });

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/orvel-scene/read/large_pages.h"
+#include "host/large_pages.h"
 
 namespace orvel::scene_tool {
 
@@ -154,7 +154,7 @@ class NameIndex {
     while (capacity < 2 * count) capacity *= 2;
     std::vector<Slot> old;
     old.reserve(capacity);
-    PreferLargePages(old.data(), capacity * sizeof(Slot));
+    host::PreferLargePages(old.data(), capacity * sizeof(Slot));
     old.assign(capacity, Slot{0, kNone});
     old.swap(slots_);
     mask_ = capacity - 1;

@@ -20,7 +20,7 @@
 
 #include "tools/orvel-scene/read/input_error.h"
 #include "tools/orvel-scene/read/json_scanner.h"
-#include "tools/orvel-scene/read/large_pages.h"
+#include "host/large_pages.h"
 #include "tools/orvel-scene/read/name_list.h"
 
 namespace orvel::scene_tool {
@@ -343,7 +343,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   void Expect(std::size_t count) {
     try {
       scene_.nodes.reserve(count);
-      PreferLargePages(scene_.nodes.data(), scene_.nodes.capacity() * sizeof(NodeDescription));
+      host::PreferLargePages(scene_.nodes.data(), scene_.nodes.capacity() * sizeof(NodeDescription));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -747,7 +747,7 @@ SceneDescription ReadSceneFile(const std::string& path) {
   const std::uintmax_t size = std::filesystem::file_size(path, status);
   if (!status) {
     text.reserve(static_cast<std::size_t>(size));
-    PreferLargePages(text.data(), text.capacity());
+    host::PreferLargePages(text.data(), text.capacity());
   }
   std::vector<char> block(1 << 16);
   while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {

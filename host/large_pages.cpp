@@ -1,4 +1,4 @@
-#include "tools/orvel-scene/read/large_pages.h"
+#include "host/large_pages.h"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvel::scene_tool {
+namespace orvel::host {
 
 void PreferLargePages(const void* data, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
@@ -21,4 +21,4 @@ void PreferLargePages(const void* data, std::size_t bytes) {
 #endif
 }
 
-}  // namespace orvel::scene_tool
+}  // namespace orvel::host
