@@ -2,17 +2,18 @@
 // reads a scene file several times faster. It hands a SAX handler the very
 // events sax_parse would, in the same order and with the same values, but
 // only for text it reads exactly as sax_parse does. At the first thing it
-// does not take (malformed JSON of any kind; a float that does not convert
-// exactly, or is out of range or underflows; a control character, escape
-// or UTF-8 sequence that sax_parse refuses; a byte order mark other than
-// EF BB BF; a zero byte) it gives up, and the caller reads the text again
-// from the start, with a fresh handler, through sax_parse. Every fault is
-// thus found and worded by sax_parse, with its positions; the scanner only
-// has to be exact on what it accepts, and to accept nothing sax_parse
-// refuses.
+// does not take (malformed JSON of any kind; a float out of range, or one
+// it cannot be sure to convert to sax_parse's double; a control character,
+// escape or UTF-8 sequence that sax_parse refuses; a byte order mark other
+// than EF BB BF; a zero byte) it gives up, and the caller reads the text
+// again from the start, with a fresh handler, through sax_parse. Every
+// fault is thus found and worded by sax_parse, with its positions; the
+// scanner only has to be exact on what it accepts, and to accept nothing
+// sax_parse refuses.
 //
-// It does not recurse: a scene's chain of nodes nests objects a million
-// levels deep. The objects and arrays open are a stack of one byte each.
+// It does not recurse, as sax_parse does not: text nested a million levels
+// deep must not run it out of stack. The objects and arrays open are a
+// stack of one byte each.
 #pragma once
 
 #include <array>

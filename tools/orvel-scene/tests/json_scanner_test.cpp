@@ -215,7 +215,7 @@ TEST(JsonScannerTest, StopsWhereTheHandlerStops) {
   }
 }
 
-// A scene's chain of nodes nests a million objects deep; a scanner that
+// Text nested a million levels deep, which sax_parse reads: a scanner that
 // recursed would run out of stack long before.
 TEST(JsonScannerTest, ReadsAMillionLevelsWithoutRecursion) {
   constexpr std::size_t kLevels = 1000000;
