@@ -1,7 +1,6 @@
 #include "tools/orvel-scene/save/scene_save.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -47,10 +46,27 @@ void AppendVector(std::string& out, const Vector3& v) {
   AppendNumbers(out, xyz, 3);
 }
 
-void AppendTransform(std::string& out, const NodeTransform& t) {
+const NodeTransform& Identity() {
   static const NodeTransform identity = host::IdentityTransform();
+  return identity;
+}
+
+// ["a", "b"]: nameOf(entry) of each entry of `entries`.
+template <typename Entries, typename NameOf>
+void AppendNames(std::string& out, const Entries& entries, const NameOf& nameOf) {
+  out += '[';
+  bool first = true;
+  for (const auto& entry : entries) {
+    if (!first) out += ", ";
+    AppendQuoted(out, nameOf(entry));
+    first = false;
+  }
+  out += ']';
+}
+
+void AppendTransform(std::string& out, const NodeTransform& t) {
   out += "{\"m\": ";
-  if (SameBits(t.m, identity.m)) {
+  if (SameBits(t.m, Identity().m)) {
     out += "[1, 0, 0, 0, 1, 0, 0, 0, 1]";
   } else {
     AppendNumbers(out, t.m, 9);
@@ -65,7 +81,6 @@ void AppendTransform(std::string& out, const NodeTransform& t) {
 // `"name": {fields}`, each field that differs from its default, in the
 // order the format lists them.
 void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
-  static const NodeTransform identity = host::IdentityTransform();
   const Vector3 ones{1, 1, 1};
   const BoundingBox unit{-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
   AppendQuoted(out, names.Of(node));
@@ -75,23 +90,11 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
     if (out.size() != fieldsStart) out += ", ";
     out += name;
   };
-  const auto appendNames = [&](const auto& nodes, const auto& nameOf) {
-    out += '[';
-    bool first = true;
-    for (const auto& entry : nodes) {
-      const std::optional<std::string_view> name = nameOf(entry);
-      if (!name) continue;
-      if (!first) out += ", ";
-      AppendQuoted(out, *name);
-      first = false;
-    }
-    out += ']';
-  };
   if (!node.children().empty()) {
     field("\"children\": ");
-    appendNames(node.children(), [&](const host::TestNode* child) { return std::optional(names.OfId(scene.IdOf(child))); });
+    AppendNames(out, node.children(), [&](const host::TestNode* child) { return names.OfId(scene.IdOf(child)); });
   }
-  if (!SameBits(node.transform, identity)) {
+  if (!SameBits(node.transform, Identity())) {
     field("\"transform\": ");
     AppendTransform(out, node.transform);
   }
@@ -116,14 +119,10 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
     field("\"box\": ");
     AppendNumbers(out, corners, 6);
   }
-  const auto listed = [&](const NodeListEntry& entry) -> std::optional<std::string_view> {
-    const host::TestNode* own = ListedNode(scene, entry);
-    if (own == nullptr) return std::nullopt;
-    return names.Of(*own);
-  };
-  if (std::any_of(node.nodeList.begin(), node.nodeList.end(), [&](const NodeListEntry& e) { return listed(e).has_value(); })) {
+  const std::vector<std::string> listed = ListedNames(scene, node, names);
+  if (!listed.empty()) {
     field("\"list\": ");
-    appendNames(node.nodeList, listed);
+    AppendNames(out, listed, [](const std::string& name) { return std::string_view(name); });
   }
   out += '}';
 }
