@@ -64,17 +64,38 @@ void AppendNames(std::string& out, const Entries& entries, const NameOf& nameOf)
   out += ']';
 }
 
+// Writes the names of an object's fields, with ", " between them; what
+// follows each name is the caller's to write.
+class Fields {
+ public:
+  explicit Fields(std::string& out) : out_(out), start_(out.size()) {}
+  void operator()(const char* name) const {
+    if (out_.size() != start_) out_ += ", ";
+    out_ += name;
+  }
+
+ private:
+  std::string& out_;
+  std::size_t start_;
+};
+
+// Each part that differs from the identity's: a transform that only moves
+// a node is written as its translation.
 void AppendTransform(std::string& out, const NodeTransform& t) {
-  out += "{\"m\": ";
-  if (SameBits(t.m, Identity().m)) {
-    out += "[1, 0, 0, 0, 1, 0, 0, 0, 1]";
-  } else {
+  out += '{';
+  const Fields part(out);
+  if (!SameBits(t.m, Identity().m)) {
+    part("\"m\": ");
     AppendNumbers(out, t.m, 9);
   }
-  out += ", \"t\": ";
-  AppendVector(out, t.t);
-  out += ", \"s\": ";
-  AppendExactNumber(out, t.s);
+  if (!SameBits(t.t, Identity().t)) {
+    part("\"t\": ");
+    AppendVector(out, t.t);
+  }
+  if (!SameBits(t.s, Identity().s)) {
+    part("\"s\": ");
+    AppendExactNumber(out, t.s);
+  }
   out += '}';
 }
 
@@ -85,11 +106,7 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
   const BoundingBox unit{-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
   AppendQuoted(out, names.Of(node));
   out += ": {";
-  const std::size_t fieldsStart = out.size();
-  const auto field = [&](const char* name) {
-    if (out.size() != fieldsStart) out += ", ";
-    out += name;
-  };
+  const Fields field(out);
   if (!node.children().empty()) {
     field("\"children\": ");
     AppendNames(out, node.children(), [&](const host::TestNode* child) { return names.OfId(scene.IdOf(child)); });

@@ -437,8 +437,12 @@ def save(tool, options, checks):
         checks.equal("a saved scene has no steps", sorted(saved), ["nodes"])
         checks.equal("copies are saved under their names, after their sources' siblings",
                      list(saved["nodes"]), ["table", "chair", "lamp", "robot", "arm", "hand", "arm'", "hand'", "head"])
-        checks.equal("the copy's mirrored transform is saved", saved["nodes"]["arm'"]["transform"],
-                     {"m": [1, 0, 0, -0.0, -1, -0.0, 0, 0, 1], "t": [0, -0.75, 1], "s": 1})
+        checks.equal("the copy's mirrored transform is saved, without its scale of 1", saved["nodes"]["arm'"]["transform"],
+                     {"m": [1, 0, 0, -0.0, -1, -0.0, 0, 0, 1], "t": [0, -0.75, 1]})
+        with open(first) as file:
+            checks.equal("a transform that only moves its node is saved as its translation",
+                         [line for line in file if line.startswith('    "hand":')],
+                         ['    "hand": {"transform": {"t": [0, 2, 0]}, "box": [-0.3, 0, -0.3, 0.3, 0.5, 0.3]},\n'])
         code, _, _ = tool.run(first, "--save", again)
         checks.equal("exit code of saving a saved scene", code, 0)
         with open(first, "rb") as a, open(again, "rb") as b:
