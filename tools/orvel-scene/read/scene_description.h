@@ -15,18 +15,23 @@
 
 namespace orvel::scene_tool {
 
+// A node's pivot, axis scale and box, which a large scene seldom gives.
+struct NodeGeometry {
+  Vector3 pivot{0, 0, 0};
+  Vector3 axisScale{1, 1, 1};
+  BoundingBox box{-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};  // the unit cube around the origin
+};
+
 // Kept small: a scene of a million nodes holds a million of these while the
-// host's nodes are built from them. What few nodes give (a placement or a
-// frame of their own) and what varies in length (children, lists) lies in
-// the scene's shared lists, which a node indexes.
+// host's nodes are built from them. What few nodes give (a placement, a
+// frame or a geometry of their own) and what varies in length (children,
+// lists) lies in the scene's shared lists, which a node indexes.
 struct NodeDescription {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   std::string name;
   NodeTransform transform;  // default: identity
-  Vector3 pivot;            // default: origin
-  Vector3 axisScale;        // default: (1, 1, 1)
-  BoundingBox box;          // default: the unit cube around the origin
+  uint32_t geometryAt = kNone;   // in SceneDescription::geometries, when given
   // Without a placement of its own a node has one record for both: the
   // host reads and writes its transform as its placement.
   uint32_t placementAt = kNone;  // in SceneDescription::transforms, when given
@@ -52,6 +57,7 @@ struct SceneDescription {
   std::string source;
   std::vector<NodeDescription> nodes;  // in the order of the file
   std::vector<NodeTransform> transforms;  // placements and frames given
+  std::vector<NodeGeometry> geometries;   // pivots, axis scales and boxes given
   std::vector<uint32_t> links;            // children and lists, by position
   std::vector<StepText> steps;
   NameIndex index;  // name -> position in nodes
@@ -61,6 +67,10 @@ struct SceneDescription {
   const NodeDescription* Find(const std::string& name) const;
   // Nodes that are nobody's child, in the order of the file.
   std::vector<const NodeDescription*> TopLevel() const;
+  const NodeGeometry& GeometryOf(const NodeDescription& node) const {
+    static constexpr NodeGeometry kDefault{};
+    return node.geometryAt == NodeDescription::kNone ? kDefault : geometries[node.geometryAt];
+  }
   std::span<const uint32_t> Children(const NodeDescription& node) const {
     return {links.data() + node.firstChild, node.childCount};
   }

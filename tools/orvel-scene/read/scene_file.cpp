@@ -439,8 +439,6 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     NodeDescription& node = scene_.nodes.emplace_back();
     node.name = name;
     node.transform = Identity();
-    node.axisScale = {1, 1, 1};
-    node.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     Frame& nodes = Top();
     nodes.member = Slot::kNode;
     if (name.empty()) Fault("a node needs a name");
@@ -486,11 +484,19 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     switch (field) {
       case Field::kM: std::copy(numbers, numbers + 9, transform_->m); break;
       case Field::kT: transform_->t = {numbers[0], numbers[1], numbers[2]}; break;
-      case Field::kPivot: node.pivot = {numbers[0], numbers[1], numbers[2]}; break;
-      case Field::kAxisScale: node.axisScale = {numbers[0], numbers[1], numbers[2]}; break;
-      case Field::kBox: node.box = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]}; break;
+      case Field::kPivot: Geometry(node).pivot = {numbers[0], numbers[1], numbers[2]}; break;
+      case Field::kAxisScale: Geometry(node).axisScale = {numbers[0], numbers[1], numbers[2]}; break;
+      case Field::kBox: Geometry(node).box = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]}; break;
       default: break;
     }
+  }
+
+  NodeGeometry& Geometry(NodeDescription& node) {
+    if (node.geometryAt == NodeDescription::kNone) {
+      node.geometryAt = static_cast<uint32_t>(scene_.geometries.size());
+      scene_.geometries.emplace_back();
+    }
+    return scene_.geometries[node.geometryAt];
   }
 
   // A value of the wrong kind for its place.

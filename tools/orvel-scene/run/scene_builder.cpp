@@ -5,52 +5,95 @@
 
 namespace orvel::scene_tool {
 
-void BuildScene(const SceneDescription& description, host::Scene& scene) {
-  constexpr std::size_t kAhead = 4;
-  std::vector<host::TestNode*> made(description.nodes.size(), nullptr);
-  std::vector<bool> isChild(description.nodes.size(), false);
-  for (const NodeDescription& node : description.nodes) {
+namespace {
+
+// A node to make, in the order the nodes are made.
+struct Making {
+  static constexpr uint32_t kTop = UINT32_MAX;
+  uint32_t at;      // in the description's nodes
+  uint32_t parent;  // the parent's place in the order, or kTop
+};
+
+// The order to make the nodes in: parents before children, top-level nodes
+// in the order of the file, each list of children in its order; without
+// recursion. Only the children's
+// ranges are followed here, copied into a list of their own: the
+// descriptions lie anywhere in memory in the order the nodes are made in,
+// and each would be a cache miss on a path where the next node depends on
+// the last. Made in a known order, they can be asked for ahead.
+struct BuildPlan {
+  std::vector<Making> order;
+  std::vector<uint32_t> withLists;  // nodes with a node list, by position
+};
+
+BuildPlan PlanBuild(const SceneDescription& description) {
+  BuildPlan plan;
+  const std::size_t count = description.nodes.size();
+  std::vector<std::pair<uint32_t, uint32_t>> children(count);  // first, count in links
+  std::vector<bool> isChild(count, false);
+  for (std::size_t n = 0; n < count; ++n) {
+    const NodeDescription& node = description.nodes[n];
+    children[n] = {node.firstChild, node.childCount};
+    if (node.listCount > 0) plan.withLists.push_back(static_cast<uint32_t>(n));
     for (uint32_t child : description.Children(node)) isChild[child] = true;
   }
-  // Parents before children, each list in its order, without recursion:
-  // the stack holds (node, parent) still to be made, last first. Top-level
-  // nodes go on it one at a time, so that a flat scene of a million nodes
-  // does not stack them all at once beside its description.
-  std::vector<std::pair<std::size_t, host::TestNode*>> pending;
-  for (std::size_t top = 0; top < description.nodes.size(); ++top) {
+  std::vector<Making>& order = plan.order;
+  order.reserve(count);
+  // The stack holds what is still to be made, last first. Top-level nodes
+  // go on it one at a time, so that a flat scene of a million nodes does
+  // not stack them all at once.
+  std::vector<Making> pending;
+  for (uint32_t top = 0; top < count; ++top) {
     if (isChild[top]) continue;
-    pending.emplace_back(top, nullptr);
+    pending.push_back({top, Making::kTop});
     while (!pending.empty()) {
-      const auto [at, parent] = pending.back();
+      const Making next = pending.back();
       pending.pop_back();
-      const NodeDescription& node = description.nodes[at];
-      host::TestNode& added = scene.Add(node.name, parent);
-      added.transform = node.transform;
-      const bool placementGiven = node.placementAt != NodeDescription::kNone;
-      if (placementGiven) added.placement = description.transforms[node.placementAt];
-      added.placementIsTransform = !placementGiven;
-      const bool frameGiven = node.frameAt != NodeDescription::kNone;
-      if (frameGiven) added.frameTransform = description.transforms[node.frameAt];
-      added.frameFromTransforms = !frameGiven;
-      added.pivot = node.pivot;
-      added.axisScale = node.axisScale;
-      added.box = node.box;
-      made[at] = &added;
-      const std::span<const uint32_t> children = description.Children(node);
-      added.ReserveChildren(children.size());
-      for (auto child = children.rbegin(); child != children.rend(); ++child) pending.emplace_back(*child, &added);
-      // The nodes made next lie anywhere in the description, and in a large
-      // scene nearly each is a cache miss; those nearest the top of the
-      // stack are asked for now, so that their misses overlap.
-      for (std::size_t ahead = 1; ahead <= kAhead && ahead <= pending.size(); ++ahead) {
-        const char* next = reinterpret_cast<const char*>(&description.nodes[pending[pending.size() - ahead].first]);
-        for (std::size_t line = 0; line < sizeof(NodeDescription); line += 64) __builtin_prefetch(next + line);
-      }
+      const auto place = static_cast<uint32_t>(order.size());
+      order.push_back(next);
+      const auto [first, size] = children[next.at];
+      for (uint32_t i = size; i-- > 0;) pending.push_back({description.links[first + i], place});
     }
   }
+  return plan;
+}
+
+}  // namespace
+
+void BuildScene(const SceneDescription& description, host::Scene& scene) {
+  constexpr std::size_t kAhead = 16;
+  const BuildPlan plan = PlanBuild(description);
+  const std::vector<Making>& order = plan.order;
+  std::vector<host::TestNode*> made(order.size(), nullptr);  // in the order made
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + kAhead < order.size()) {
+      const char* ahead = reinterpret_cast<const char*>(&description.nodes[order[i + kAhead].at]);
+      for (std::size_t line = 0; line < sizeof(NodeDescription); line += 64) __builtin_prefetch(ahead + line);
+    }
+    const NodeDescription& node = description.nodes[order[i].at];
+    host::TestNode* parent = order[i].parent == Making::kTop ? nullptr : made[order[i].parent];
+    host::TestNode& added = scene.Add(node.name, parent);
+    added.transform = node.transform;
+    const bool placementGiven = node.placementAt != NodeDescription::kNone;
+    if (placementGiven) added.placement = description.transforms[node.placementAt];
+    added.placementIsTransform = !placementGiven;
+    const bool frameGiven = node.frameAt != NodeDescription::kNone;
+    if (frameGiven) added.frameTransform = description.transforms[node.frameAt];
+    added.frameFromTransforms = !frameGiven;
+    const NodeGeometry& geometry = description.GeometryOf(node);
+    added.pivot = geometry.pivot;
+    added.axisScale = geometry.axisScale;
+    added.box = geometry.box;
+    added.ReserveChildren(node.childCount);
+    made[i] = &added;
+  }
   // Lists may name nodes made later than their owner, so they come last.
-  for (std::size_t n = 0; n < description.nodes.size(); ++n) {
-    for (uint32_t listed : description.Listed(description.nodes[n])) scene.ListNode(*made[n], *made[listed]);
+  if (!plan.withLists.empty()) {
+    std::vector<host::TestNode*> byPosition(description.nodes.size(), nullptr);
+    for (std::size_t i = 0; i < order.size(); ++i) byPosition[order[i].at] = made[i];
+    for (uint32_t n : plan.withLists) {
+      for (uint32_t listed : description.Listed(description.nodes[n])) scene.ListNode(*byPosition[n], *byPosition[listed]);
+    }
   }
   scene.log().Clear();
 }

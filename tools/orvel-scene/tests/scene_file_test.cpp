@@ -54,8 +54,8 @@ TEST(SceneFileTest, ReadsAgainWhatTheScannerLeaves) {
   const SceneDescription scene =
       ParseScene(R"({"nodes": {"a": {"pivot": [1e-400, 2, 3], "children": ["b"]}, "b": {}}})", "s.json");
   ASSERT_EQ(scene.nodes.size(), 2u);
-  EXPECT_EQ(scene.nodes[0].pivot.x, 0.0f);
-  EXPECT_EQ(scene.nodes[0].pivot.z, 3.0f);
+  EXPECT_EQ(scene.GeometryOf(scene.nodes[0]).pivot.x, 0.0f);
+  EXPECT_EQ(scene.GeometryOf(scene.nodes[0]).pivot.z, 3.0f);
   ASSERT_EQ(scene.Children(scene.nodes[0]).size(), 1u);
   EXPECT_EQ(scene.Children(scene.nodes[0])[0], 1u);
   EXPECT_EQ(scene.IndexOf("b"), 1u);
