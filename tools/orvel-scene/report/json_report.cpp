@@ -47,9 +47,9 @@ Json ListJson(std::size_t count, bool full, Element element) {
   return array;
 }
 
-Json ValueJson(const FieldValue& value, bool full) {
+Json ValueJson(const FieldValue& value, const SceneNames& names, bool full) {
   if (value.kind == FieldValue::Kind::kNames) {
-    return ListJson(value.names.size(), full, [&](std::size_t i) { return Json(value.names[i]); });
+    return ListJson(value.nodes.size(), full, [&](std::size_t i) { return Json(names.OfId(value.nodes[i])); });
   }
   if (value.kind == FieldValue::Kind::kScalar) return Number(value.numbers[0]);
   return Numbers(value.numbers.data(), value.numbers.size());
@@ -118,8 +118,8 @@ Json StepJson(const StepReport& step, const RunSummary& run, const ReportOptions
       Json change = {{"node", node.node}};
       if (!node.copyOf.empty()) change["copyOf"] = node.copyOf;
       change["field"] = field.field;
-      change["before"] = ValueJson(field.before, options.full);
-      change["after"] = ValueJson(field.after, options.full);
+      change["before"] = ValueJson(field.before, *run.names, options.full);
+      change["after"] = ValueJson(field.after, *run.names, options.full);
       if (field.determinantBefore) {
         change["determinantSign"] = {{"before", *field.determinantBefore}, {"after", *field.determinantAfter}};
       }

@@ -63,7 +63,7 @@ void WriteTable(const std::vector<std::vector<std::string>>& rows, std::size_t h
   }
 }
 
-void WriteChanges(const std::vector<NodeChange>& changes, bool full, std::ostream& out) {
+void WriteChanges(const std::vector<NodeChange>& changes, const SceneNames& names, bool full, std::ostream& out) {
   if (changes.empty()) {
     out << "  no node changed\n";
     return;
@@ -78,7 +78,7 @@ void WriteChanges(const std::vector<NodeChange>& changes, bool full, std::ostrea
   for (const NodeChange& change : changes) {
     std::string node = Printable(change.node) + (change.copyOf.empty() ? "" : " (copy of " + Printable(change.copyOf) + ")");
     for (const FieldChange& field : change.fields) {
-      rows.push_back({node, field.field, ValueText(field.before, full), ValueText(field.after, full)});
+      rows.push_back({node, field.field, ValueText(field.before, names, full), ValueText(field.after, names, full)});
       if (field.determinantBefore) {
         rows.back().push_back(SignText(*field.determinantBefore) + " -> " + SignText(*field.determinantAfter));
       }
@@ -145,7 +145,7 @@ void WriteStep(const StepReport& step, const RunSummary& run, const ReportOption
           << " on " << Printable(step.recorded->node) << "\n";
     }
   }
-  WriteChanges(step.changes, options.full, out);
+  WriteChanges(step.changes, *run.names, options.full, out);
   for (const CopyReport& copy : step.copies) {
     out << "  copy of " << Printable(copy.source) << ", under " << Printable(copy.parent) << ":\n";
     WriteLines(copy.tree.size(), options.full, "    ", out,
@@ -160,7 +160,7 @@ void WriteStep(const StepReport& step, const RunSummary& run, const ReportOption
 
 }  // namespace
 
-std::string ValueText(const FieldValue& value, bool full) {
+std::string ValueText(const FieldValue& value, const SceneNames& names, bool full) {
   switch (value.kind) {
     case FieldValue::Kind::kMatrix: {
       float m[9];
@@ -174,10 +174,10 @@ std::string ValueText(const FieldValue& value, bool full) {
     case FieldValue::Kind::kBox:
       return BoxText({value.numbers[0], value.numbers[1], value.numbers[2], value.numbers[3], value.numbers[4], value.numbers[5]});
     case FieldValue::Kind::kNames: {
-      if (value.names.empty()) return "(none)";
+      if (value.nodes.empty()) return "(none)";
       std::string text;
-      Listing(value.names.size(), full, 3, 3)
-          .ForEach([&](std::size_t i) { text += (text.empty() ? "" : ", ") + Printable(value.names[i]); },
+      Listing(value.nodes.size(), full, 3, 3)
+          .ForEach([&](std::size_t i) { text += (text.empty() ? "" : ", ") + Printable(names.OfId(value.nodes[i])); },
                    [&](std::size_t omitted) { text += ", ... " + std::to_string(omitted) + " more ..."; });
       return text;
     }

@@ -13,6 +13,6 @@ namespace orvel::scene_tool {
 void WriteText(const RunSummary& run, const ReportOptions& options, std::ostream& out);
 
 // One value as the text shows it ("(1, 2, 3)", "(1 0 0 | 0 1 0 | 0 0 1)").
-std::string ValueText(const FieldValue& value, bool full);
+std::string ValueText(const FieldValue& value, const SceneNames& names, bool full);
 
 }  // namespace orvel::scene_tool

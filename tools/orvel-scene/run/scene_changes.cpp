@@ -101,14 +101,17 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
     if (!SameBits(was.pivot, now.pivot)) {
       change.fields.push_back({"pivot", VectorValue(was.pivot), VectorValue(now.pivot), {}, {}});
     }
-    if (children) {
+    const auto& all = node.children();
+    const auto isOld = [&](const host::TestNode* child) { return child->id() < old; };
+    if (children && !std::all_of(all.begin(), all.end(), isOld)) {
       FieldValue then{FieldValue::Kind::kNames, {}, {}};
       FieldValue after{FieldValue::Kind::kNames, {}, {}};
-      for (const host::TestNode* child : node.children()) {
-        if (child->id() < old) then.names.emplace_back(names.Of(*child));
-        after.names.emplace_back(names.Of(*child));
+      after.nodes.reserve(all.size());
+      for (const host::TestNode* child : all) {
+        if (isOld(child)) then.nodes.push_back(child->id());
+        after.nodes.push_back(child->id());
       }
-      if (then.names.size() != after.names.size()) change.fields.push_back({"children", then, after, {}, {}});
+      change.fields.push_back({"children", std::move(then), std::move(after), {}, {}});
     }
     return change;
   };

@@ -22,7 +22,9 @@ struct FieldValue {
   enum class Kind : uint8_t { kMatrix, kVector, kScalar, kBox, kNames };
   Kind kind;
   std::vector<float> numbers;
-  std::vector<std::string> names;
+  // For kNames: the nodes by id, named when the report is written; a list
+  // of a million children costs 4 bytes a name until then.
+  std::vector<uint32_t> nodes;
 };
 
 struct FieldChange {
