@@ -120,6 +120,7 @@ int Run(int argc, const char* const* argv) {
   RunSummary& run = state->run;
   run.names = &names;
   run.hostScene = &scene;
+  run.scene.reserve(scene.nodes().size() - 1);  // every node but the hidden root
   WalkTree(scene.root().children(), [&](const host::TestNode& node, std::size_t depth) { run.scene.push_back({depth, &node}); });
   for (ModuleKind kind : host::kModuleKinds) {
     if (modules.Has(kind)) run.modules.push_back({kind, modules.Path(kind)});
