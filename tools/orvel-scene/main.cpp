@@ -108,13 +108,13 @@ int Run(int argc, const char* const* argv) {
 
   // Nothing has run yet; from here on, the host plays its part.
   host::Scene& scene = state->scene;
-  BuildScene(description, scene);
+  const std::vector<uint32_t> ids = BuildScene(description, scene);
   state->run.source = description.source;
+  SceneNames& names = state->names;
+  names.Update(scene, std::move(state->description.index), ids);
   // The host's nodes hold the scene from here on; its description would be
   // a second copy of it beside them.
   state->description = SceneDescription();
-  SceneNames& names = state->names;
-  names.Update(scene);
   SceneRecord& record = state->record;
   record.Catch(scene);
   RunSummary& run = state->run;

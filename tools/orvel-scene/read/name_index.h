@@ -99,6 +99,15 @@ class NameIndex {
 
   std::size_t size() const { return size_; }
 
+  // Files every name at to[position] in place of `position`, for names that
+  // are now kept elsewhere in another order: nothing is hashed or compared
+  // again.
+  void Renumber(const std::vector<uint32_t>& to) {
+    for (Slot& slot : slots_) {
+      if (slot.position != kNone) slot.position = to[slot.position];
+    }
+  }
+
   // What a name is filed by. Names of one hash are told apart by their
   // text; a million names hold some hundred such pairs.
   static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }

@@ -27,6 +27,12 @@ bool NameTable::Take(const std::string& name, uint32_t node) {
   return true;
 }
 
+void NameTable::TakeFiled(std::string_view name, uint32_t node) {
+  text_ += name;
+  ends_.push_back(text_.size());
+  nodes_.push_back(node);
+}
+
 std::optional<uint32_t> NameTable::Find(const std::string& name) const {
   const uint32_t found = index_.Find(name, NameAt());
   if (found == NameIndex::kNone) return std::nullopt;
@@ -70,6 +76,21 @@ void SceneNames::Update(const host::Scene& scene) {
       throw RunError("two nodes are named \"" + node.name() + "\"");
     }
   }
+}
+
+void SceneNames::Update(const host::Scene& scene, NameIndex filed, const std::vector<uint32_t>& ids) {
+  const auto& nodes = scene.nodes();
+  if (named_ != 0 || nodes.size() != ids.size() + 1) throw RunError("the scene's names are filed already");
+  // The table's positions follow the ids, from the first node after the
+  // hidden root.
+  std::vector<uint32_t> positions(ids.size());
+  for (std::size_t at = 0; at < ids.size(); ++at) positions[at] = ids[at] - 1;
+  filed.Renumber(positions);
+  table_.Adopt(std::move(filed));
+  table_.Reserve(nodes.size());
+  for (std::size_t id = 1; id < nodes.size(); ++id) table_.TakeFiled(nodes[id]->name(), static_cast<uint32_t>(id));
+  scene_ = &scene;
+  named_ = nodes.size();
 }
 
 host::TestNode* SceneNames::Find(const std::string& name) const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,11 @@ class NameTable {
   std::string TakeCopyName(const std::string& source, uint32_t node);
   std::optional<uint32_t> Find(const std::string& name) const;
   void Reserve(std::size_t count);
+  // Takes over `index` as the index of the names taken so far and of those
+  // then given to TakeFiled, each at the position it will be taken at.
+  void Adopt(NameIndex index) { index_ = std::move(index); }
+  // Takes a name that the adopted index files already.
+  void TakeFiled(std::string_view name, uint32_t node);
   // See NameIndex::Prefetch.
   void Prefetch(std::string_view name) const { index_.Prefetch(name); }
   // The name taken `position`-th, from 0.
@@ -65,6 +71,11 @@ class SceneNames {
   // Names every node the scene made since the last call: an original by the
   // name it was made with, a copy by the rule above.
   void Update(const host::Scene& scene);
+  // The same for a scene just built (BuildScene) from a description whose
+  // index of names is `filed`, and nothing made since: its names are known
+  // to be unique and are not filed again. ids[position] is the id of the
+  // node made for the description's node at that position.
+  void Update(const host::Scene& scene, NameIndex filed, const std::vector<uint32_t>& ids);
   std::string_view Of(const host::TestNode& node) const { return OfId(node.id()); }
   std::string_view OfId(uint32_t id) const { return id == 0 ? std::string_view(kTopLevel) : table_.NameAt(id - 1); }
   // Null for a name no node has.

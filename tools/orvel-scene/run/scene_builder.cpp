@@ -60,7 +60,7 @@ BuildPlan PlanBuild(const SceneDescription& description) {
 
 }  // namespace
 
-void BuildScene(const SceneDescription& description, host::Scene& scene) {
+std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scene& scene) {
   constexpr std::size_t kAhead = 16;
   const BuildPlan plan = PlanBuild(description);
   const std::vector<Making>& order = plan.order;
@@ -87,15 +87,16 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
     added.ReserveChildren(node.childCount);
     made[i] = &added;
   }
+  std::vector<uint32_t> ids(description.nodes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) ids[order[i].at] = made[i]->id();
   // Lists may name nodes made later than their owner, so they come last.
-  if (!plan.withLists.empty()) {
-    std::vector<host::TestNode*> byPosition(description.nodes.size(), nullptr);
-    for (std::size_t i = 0; i < order.size(); ++i) byPosition[order[i].at] = made[i];
-    for (uint32_t n : plan.withLists) {
-      for (uint32_t listed : description.Listed(description.nodes[n])) scene.ListNode(*byPosition[n], *byPosition[listed]);
+  for (uint32_t n : plan.withLists) {
+    for (uint32_t listed : description.Listed(description.nodes[n])) {
+      scene.ListNode(*scene.nodes()[ids[n]], *scene.nodes()[ids[listed]]);
     }
   }
   scene.log().Clear();
+  return ids;
 }
 
 }  // namespace orvel::scene_tool
