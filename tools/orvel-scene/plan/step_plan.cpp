@@ -47,7 +47,7 @@ class PlannedScene {
       const Pending next = pending.back();
       pending.pop_back();
       const auto copy = static_cast<uint32_t>(nodes_.size());
-      nodes_.push_back({names_.TakeCopyName(nodes_[next.source].name, copy), next.parentCopy, {}});
+      nodes_.push_back({std::string(names_.TakeCopyName(nodes_[next.source].name, copy)), next.parentCopy, {}});
       if (next.parentCopy != kNone) {
         nodes_[next.parentCopy].children.push_back(copy);
       } else if (const uint32_t parent = nodes_[source].parent; parent != kNone) {

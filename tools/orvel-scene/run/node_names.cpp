@@ -5,20 +5,21 @@
 
 namespace orvel::scene_tool {
 
-std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
-  const std::string primed = source + "'";
-  if (Take(primed, node)) return primed;
-  uint64_t& next = next_.try_emplace(primed, 2).first->second;
+std::string_view NameTable::TakeCopyName(std::string_view source, uint32_t node) {
+  // `source` may lie in text_, which taking a name can move.
+  primed_.assign(source);
+  primed_ += '\'';
+  if (Take(primed_, node)) return NameAt(static_cast<uint32_t>(ends_.size() - 1));
+  uint64_t& next = next_.try_emplace(primed_, 2).first->second;
   for (;; ++next) {
-    std::string name = primed + std::to_string(next);
-    if (Take(name, node)) {
+    if (Take(primed_ + std::to_string(next), node)) {
       ++next;
-      return name;
+      return NameAt(static_cast<uint32_t>(ends_.size() - 1));
     }
   }
 }
 
-bool NameTable::Take(const std::string& name, uint32_t node) {
+bool NameTable::Take(std::string_view name, uint32_t node) {
   const auto position = static_cast<uint32_t>(ends_.size());
   if (index_.Insert(name, position, NameAt()) != NameIndex::kNone) return false;
   text_ += name;
@@ -51,25 +52,30 @@ void SceneNames::Update(const host::Scene& scene) {
   scene_ = &scene;
   const auto& nodes = scene.nodes();
   table_.Reserve(nodes.size());
-  // The name a node will ask for first, when it can be known ahead: a copy
-  // of a node not yet named has to wait for its source's name.
-  const auto firstChoice = [&](std::size_t id) -> std::optional<std::string> {
-    const host::TestNode& node = *nodes[id];
+  // The slot of the name a node will ask for first is fetched some nodes
+  // ahead, when the name can be known: a copy of a node not yet named has
+  // to wait for its source's name.
+  std::string ahead;
+  const auto prefetch = [&](const host::TestNode& node) {
     const host::TestNode* source = node.copyOf();
-    if (source == nullptr) return node.name();
-    if (source->id() < named_) return std::string(Of(*source)) + "'";
-    return std::nullopt;
+    if (source == nullptr) {
+      table_.Prefetch(node.name());
+    } else if (source->id() < named_) {
+      ahead.assign(Of(*source));
+      ahead += '\'';
+      table_.Prefetch(ahead);
+    }
   };
   constexpr std::size_t kAhead = 16;
   for (std::size_t id = named_; id < nodes.size(); ++id, ++named_) {
     if (id + kAhead < nodes.size()) {
-      if (const std::optional<std::string> ahead = firstChoice(id + kAhead)) table_.Prefetch(*ahead);
+      prefetch(*nodes[id + kAhead]);
     }
     const host::TestNode& node = *nodes[id];
     if (id == 0) continue;  // the hidden root; no step can name it
     const host::TestNode* source = node.copyOf();
     if (source != nullptr) {
-      table_.TakeCopyName(std::string(Of(*source)), static_cast<uint32_t>(id));
+      table_.TakeCopyName(Of(*source), static_cast<uint32_t>(id));
     } else if (!table_.Take(node.name(), static_cast<uint32_t>(id))) {
       // A scene read from a file has checked names; the names by id would
       // be off by one from here on.

@@ -26,9 +26,10 @@ namespace orvel::scene_tool {
 class NameTable {
  public:
   // False when the name is taken already.
-  bool Take(const std::string& name, uint32_t node);
-  // The name of a new copy of `source`, taken for `node`.
-  std::string TakeCopyName(const std::string& source, uint32_t node);
+  bool Take(std::string_view name, uint32_t node);
+  // The name of a new copy of `source`, taken for `node`; kept until the
+  // next name is taken.
+  std::string_view TakeCopyName(std::string_view source, uint32_t node);
   std::optional<uint32_t> Find(const std::string& name) const;
   void Reserve(std::size_t count);
   // Takes over `index` as the index of the names taken so far and of those
@@ -59,6 +60,7 @@ class NameTable {
   // For each primed name, the suffix to try next, so that many copies of
   // one node cost no more than one each.
   std::unordered_map<std::string, uint64_t> next_;
+  std::string primed_;  // the name a copy asks for first, kept for its room
 };
 
 // The names of the nodes of one host scene.
