@@ -30,17 +30,24 @@ void NodeStore::AddBlock() {
   auto* nodes = static_cast<TestNode*>(::operator new(room * sizeof(TestNode)));
   PreferLargePages(nodes, room * sizeof(TestNode));
   blocks_.push_back({nodes, room, 0, byId_.size()});
-  const auto at = std::upper_bound(byStart_.begin(), byStart_.end(), Address(nodes),
-                                   [this](uintptr_t address, std::size_t block) { return address < Address(blocks_[block].nodes); });
-  byStart_.insert(at, blocks_.size() - 1);
+  const Start start{Address(nodes), blocks_.size() - 1};
+  const auto at = std::upper_bound(byStart_.begin(), byStart_.end(), start,
+                                   [](const Start& a, const Start& b) { return a.address < b.address; });
+  byStart_.insert(at, start);
 }
 
 const NodeStore::Block* NodeStore::BlockAt(uintptr_t address) const {
-  auto after = std::upper_bound(byStart_.begin(), byStart_.end(), address,
-                                [this](uintptr_t a, std::size_t block) { return a < Address(blocks_[block].nodes); });
+  const auto holds = [address](const Block& block) {
+    return address >= Address(block.nodes) && address < Address(block.nodes + block.room);
+  };
+  if (lastFound_ < blocks_.size() && holds(blocks_[lastFound_])) return &blocks_[lastFound_];
+  const auto after = std::upper_bound(byStart_.begin(), byStart_.end(), address,
+                                      [](uintptr_t a, const Start& start) { return a < start.address; });
   if (after == byStart_.begin()) return nullptr;
-  const Block& block = blocks_[*(after - 1)];
-  return address < Address(block.nodes + block.room) ? &block : nullptr;
+  const std::size_t found = (after - 1)->block;
+  if (!holds(blocks_[found])) return nullptr;
+  lastFound_ = found;
+  return &blocks_[found];
 }
 
 TestNode* NodeStore::Find(const SceneNode* node) const {

@@ -53,14 +53,22 @@ class NodeStore {
     std::size_t first;  // the position in all() of nodes[0]
   };
 
+  struct Start {
+    uintptr_t address;  // of the block's room
+    std::size_t block;  // its position in blocks_
+  };
+
   // The block whose room holds `address`, or null.
   const Block* BlockAt(uintptr_t address) const;
 
   void AddBlock();
 
-  std::vector<Block> blocks_;       // in the order made
-  std::vector<std::size_t> byStart_;  // positions in blocks_, by address
+  std::vector<Block> blocks_;  // in the order made
+  std::vector<Start> byStart_;  // by address
   std::vector<TestNode*> byId_;
+  // The block found last: a module walks a sub-tree and a copy is made
+  // node after node, so the next node asked for nearly always lies in it.
+  mutable std::size_t lastFound_ = 0;
 };
 
 }  // namespace orvel::host
