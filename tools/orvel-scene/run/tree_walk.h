@@ -1,8 +1,10 @@
 // The one walk over the host's tree the tool makes, for listing, copying,
 // drawing and saving: parents before children, children in order. A chain
-// may be as deep as the scene is large, and a flat scene as wide, so the
-// walk neither recurses nor keeps a stack: it climbs back through each
-// node's parent and its place among the parent's children.
+// may be as deep as the scene is large, and a list of children as long, so
+// the walk does not recurse, and it keeps one entry for each node on the
+// way down that has children still to visit: none for a chain or for a
+// scene's top level, where a stack of every node pending would hold them
+// all.
 #pragma once
 
 #include <cstddef>
@@ -16,27 +18,31 @@ namespace orvel::scene_tool {
 // The tree must not change while it is walked.
 template <typename Visit>
 void WalkTree(const std::vector<host::TestNode*>& tops, Visit visit) {
+  // A node's children from `next` on, still to visit, at `depth`.
+  struct Rest {
+    const host::TestNode* parent;
+    std::size_t next;
+    std::size_t depth;
+  };
+  std::vector<Rest> rests;
   for (const host::TestNode* top : tops) {
     const host::TestNode* node = top;
     std::size_t depth = 0;
     for (;;) {
       visit(*node, depth);
-      if (!node->children().empty()) {
-        node = node->children().front();
+      const std::vector<host::TestNode*>& children = node->children();
+      if (!children.empty()) {
+        if (children.size() > 1) rests.push_back({node, 1, depth + 1});
+        node = children.front();
         ++depth;
         continue;
       }
-      // Up to the nearest node below `top` that has a next sibling.
-      while (node != top) {
-        const std::vector<host::TestNode*>& siblings = node->parent()->children();
-        if (node->indexInParent() + 1 < siblings.size()) {
-          node = siblings[node->indexInParent() + 1];
-          break;
-        }
-        node = node->parent();
-        --depth;
-      }
-      if (node == top) break;
+      if (rests.empty()) break;
+      Rest& rest = rests.back();
+      const std::vector<host::TestNode*>& siblings = rest.parent->children();
+      node = siblings[rest.next];
+      depth = rest.depth;
+      if (++rest.next == siblings.size()) rests.pop_back();
     }
   }
 }
