@@ -18,7 +18,7 @@ std::string NameTable::TakeCopyName(const std::string& source, uint32_t node) {
   }
 }
 
-bool NameTable::Take(const std::string& name, uint32_t node) {
+bool NameTable::Take(std::string_view name, uint32_t node) {
   const auto position = static_cast<uint32_t>(ends_.size());
   if (index_.Insert(name, position, NameAt()) != NameIndex::kNone) return false;
   text_ += name;
@@ -50,7 +50,7 @@ void SceneNames::Update(const host::Scene& scene) {
   const auto firstChoice = [&](std::size_t id) -> std::optional<std::string> {
     const host::TestNode& node = *nodes[id];
     const host::TestNode* source = node.copyOf();
-    if (source == nullptr) return node.name();
+    if (source == nullptr) return std::string(node.name());
     if (source->id() < named_) return std::string(Of(*source)) + "'";
     return std::nullopt;
   };
@@ -67,7 +67,7 @@ void SceneNames::Update(const host::Scene& scene) {
     } else if (!table_.Take(node.name(), static_cast<uint32_t>(id))) {
       // A scene read from a file has checked names; the names by id would
       // be off by one from here on.
-      throw RunError("two nodes are named \"" + node.name() + "\"");
+      throw RunError("two nodes are named \"" + std::string(node.name()) + "\"");
     }
   }
 }

@@ -25,7 +25,7 @@ namespace orvel::scene_tool {
 class NameTable {
  public:
   // False when the name is taken already.
-  bool Take(const std::string& name, uint32_t node);
+  bool Take(std::string_view name, uint32_t node);
   // The name of a new copy of `source`, taken for `node`.
   std::string TakeCopyName(const std::string& source, uint32_t node);
   std::optional<uint32_t> Find(const std::string& name) const;
@@ -87,7 +87,7 @@ inline const host::TestNode* ListedNode(const host::Scene& scene, const NodeList
 // The names of the nodes `node` lists, in order.
 inline std::vector<std::string> ListedNames(const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
   std::vector<std::string> listed;
-  for (const NodeListEntry& entry : node.nodeList) {
+  for (const NodeListEntry& entry : node.nodeList()) {
     if (const host::TestNode* own = ListedNode(scene, entry)) listed.emplace_back(names.Of(*own));
   }
   return listed;

@@ -3,7 +3,23 @@
 #include <span>
 #include <utility>
 
+#include "host/same_bits.h"
+
 namespace orvel::scene_tool {
+
+namespace {
+
+// Gives `held` the value `value`, through `last`, the value given to the node
+// made before: a file's nodes mostly have the same pivot, axis scale and box
+// (every one of a file that gives none), and nodes given one holder's value
+// share it, where each would otherwise hold a value of its own.
+template <typename Held, typename Value>
+void Give(Held& held, const Value& value, Held& last) {
+  if (!host::SameBits<Value>(last, value)) last = value;
+  held = last;
+}
+
+}  // namespace
 
 void BuildScene(const SceneDescription& description, host::Scene& scene) {
   constexpr std::size_t kAhead = 4;
@@ -17,6 +33,9 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
   // nodes go on it one at a time, so that a flat scene of a million nodes
   // does not stack them all at once beside its description.
   std::vector<std::pair<std::size_t, host::TestNode*>> pending;
+  host::RarePoint pivot;
+  host::RareScale axisScale;
+  host::RareBox box;
   for (std::size_t top = 0; top < description.nodes.size(); ++top) {
     if (isChild[top]) continue;
     pending.emplace_back(top, nullptr);
@@ -32,9 +51,9 @@ void BuildScene(const SceneDescription& description, host::Scene& scene) {
       const bool frameGiven = node.frameAt != NodeDescription::kNone;
       if (frameGiven) added.frameTransform = description.transforms[node.frameAt];
       added.frameFromTransforms = !frameGiven;
-      added.pivot = node.pivot;
-      added.axisScale = node.axisScale;
-      added.box = node.box;
+      Give(added.pivot, node.pivot, pivot);
+      Give(added.axisScale, node.axisScale, axisScale);
+      Give(added.box, node.box, box);
       made[at] = &added;
       const std::span<const uint32_t> children = description.Children(node);
       added.ReserveChildren(children.size());
