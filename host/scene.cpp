@@ -62,12 +62,7 @@ std::vector<std::string> Scene::faults() const {
   return all;
 }
 
-NodeTransform IdentityTransform() {
-  NodeTransform t{};
-  t.m[0] = t.m[4] = t.m[8] = 1.0f;
-  t.s = 1.0f;
-  return t;
-}
+NodeTransform IdentityTransform() { return kIdentityTransform; }
 
 NodeTransform MakeTransform(const float (&m)[9], Vector3 t, float s) {
   NodeTransform result{};

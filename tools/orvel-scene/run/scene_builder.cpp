@@ -9,10 +9,10 @@ namespace orvel::scene_tool {
 
 namespace {
 
-// Gives `held` the value `value`, through `last`, the value given to the node
-// made before: a file's nodes mostly have the same pivot, axis scale and box
-// (every one of a file that gives none), and nodes given one holder's value
-// share it, where each would otherwise hold a value of its own.
+// Gives `held` the value `value`, shared with the node made before when that
+// one was given the same (`last`, see host::Rare): a file's nodes mostly have
+// one pivot, axis scale and box, and the box a file gives by default is not
+// the host's, so each node would otherwise hold a box of its own.
 template <typename Held, typename Value>
 void Give(Held& held, const Value& value, Held& last) {
   if (!host::SameBits<Value>(last, value)) last = value;
