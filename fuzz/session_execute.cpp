@@ -107,7 +107,7 @@ void Session::ExecutePivot(HeldObject& held, TestNode* node) {
   bool otherSeen = false;
   uint64_t refusingQueries = 0;
   for (int32_t i = 0; i < list.integer; ++i) {
-    IUnknown* entry = node->nodeList[static_cast<std::size_t>(i)].node;
+    IUnknown* entry = node->nodeList()[static_cast<std::size_t>(i)].node;
     if (entry == nullptr) continue;
     if (refusingEntries_.count(entry) != 0) {
       ++refusingQueries;

@@ -59,9 +59,9 @@ float& Element(TestNode& node, Record record, int i) {
     case kTransform: return Element(node.transform, i);
     case kPlacement: return Element(node.placement.Edit(), i);
     case kFrameTransform: return Element(node.frameTransform.Edit(), i);
-    case kPivot: return Element(node.pivot, i);
-    case kAxisScale: return Element(node.axisScale, i);
-    default: return Element(node.box, i);
+    case kPivot: return Element(node.pivot.Edit(), i);
+    case kAxisScale: return Element(node.axisScale.Edit(), i);
+    default: return Element(node.box.Edit(), i);
   }
 }
 
@@ -162,7 +162,7 @@ void Session::EditNodeList() {
   const uint8_t edit = input_.Byte() % kListEditCount;
   const uint8_t argument = input_.Byte();
   if (owner == nullptr) return;
-  if (edit < kClearList && owner->nodeList.size() >= kMaxListEntries) return;
+  if (edit < kClearList && owner->nodeList().size() >= kMaxListEntries) return;
   switch (edit) {
     case kListNode:
       if (TestNode* listed = PickNode()) scene_.ListNode(*owner, *listed);
@@ -173,9 +173,9 @@ void Session::EditNodeList() {
       refusingEntries_.emplace(&entry, &entry);
       break;
     }
-    case kListNull: owner->nodeList.push_back(NodeListEntry{}); break;
-    case kClearList: owner->nodeList.clear(); break;
-    default: owner->listReport = static_cast<host::ListReport>(argument % 3); break;
+    case kListNull: owner->EditNodeList().push_back(NodeListEntry{}); break;
+    case kClearList: owner->EditNodeList().clear(); break;
+    default: owner->SetListReport(static_cast<host::ListReport>(argument % 3)); break;
   }
 }
 

@@ -6,13 +6,13 @@ Scene::Scene() { root_ = &Make("(root)"); }
 
 Scene::~Scene() = default;
 
-TestNode& Scene::Make(std::string name) {
+TestNode& Scene::Make(std::string_view name) {
   const auto id = static_cast<uint32_t>(nodes_.all().size());
-  return nodes_.Make(*this, id, std::move(name));
+  return nodes_.Make(*this, id, names_.Keep(name));
 }
 
-TestNode& Scene::Add(std::string name, TestNode* parent) {
-  TestNode& node = Make(std::move(name));
+TestNode& Scene::Add(std::string_view name, TestNode* parent) {
+  TestNode& node = Make(name);
   TestNode* under = parent != nullptr ? parent : root_;
   node.parent_ = under;
   node.indexInParent_ = static_cast<uint32_t>(under->children_.size());
@@ -20,7 +20,7 @@ TestNode& Scene::Add(std::string name, TestNode* parent) {
   return node;
 }
 
-TestNode* Scene::Find(const std::string& name) const {
+TestNode* Scene::Find(std::string_view name) const {
   for (TestNode* node : nodes_.all()) {
     if (node->name() == name) return node;
   }
@@ -30,14 +30,14 @@ TestNode* Scene::Find(const std::string& name) const {
 void Scene::ListNode(TestNode& owner, TestNode& listed) {
   NodeListEntry entry{};
   entry.node = static_cast<SceneNode*>(&listed);
-  owner.nodeList.push_back(entry);
+  owner.EditNodeList().push_back(entry);
 }
 
 RefusingEntry& Scene::ListRefusing(TestNode& owner, Refusal refusal) {
   refusing_.push_back(std::make_unique<RefusingEntry>(*this, refusal));
   NodeListEntry entry{};
   entry.node = refusing_.back().get();
-  owner.nodeList.push_back(entry);
+  owner.EditNodeList().push_back(entry);
   return *refusing_.back();
 }
 
@@ -51,8 +51,8 @@ std::vector<std::string> Scene::faults() const {
     if (node->references_ != 0) {
       all.push_back(NodeLabel(node) + ": " + std::to_string(node->references_) + " references not released");
     }
-    if (node->openLists_ != 0) {
-      all.push_back(NodeLabel(node) + ": node list fetched " + std::to_string(node->openLists_) +
+    if (node->openLists() != 0) {
+      all.push_back(NodeLabel(node) + ": node list fetched " + std::to_string(node->openLists()) +
                     " more times than released");
     }
   }
@@ -62,12 +62,7 @@ std::vector<std::string> Scene::faults() const {
   return all;
 }
 
-NodeTransform IdentityTransform() {
-  NodeTransform t{};
-  t.m[0] = t.m[4] = t.m[8] = 1.0f;
-  t.s = 1.0f;
-  return t;
-}
+NodeTransform IdentityTransform() { return kIdentityTransform; }
 
 NodeTransform MakeTransform(const float (&m)[9], Vector3 t, float s) {
   NodeTransform result{};

@@ -9,10 +9,12 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/host_interfaces.h"
 #include "host/call_log.h"
+#include "host/name_text.h"
 #include "host/node_store.h"
 #include "host/test_node.h"
 
@@ -26,13 +28,13 @@ class Scene {
   ~Scene();
 
   // A new top-level node, or a new last child of `parent`. Neither is logged.
-  TestNode& Add(std::string name, TestNode* parent = nullptr);
+  TestNode& Add(std::string_view name, TestNode* parent = nullptr);
   // The hidden root; its children are the top-level nodes.
   TestNode& root() { return *root_; }
   // All nodes ever made, originals and copies, in order of creation: a
   // node's id is its position.
   const std::vector<TestNode*>& nodes() const { return nodes_.all(); }
-  TestNode* Find(const std::string& name) const;
+  TestNode* Find(std::string_view name) const;
   // node->id(), without reading the node (see NodeStore::PositionOf).
   uint32_t IdOf(const TestNode* node) const { return static_cast<uint32_t>(nodes_.PositionOf(node)); }
 
@@ -61,8 +63,9 @@ class Scene {
 
  private:
   friend class TestNode;
-  TestNode& Make(std::string name);
+  TestNode& Make(std::string_view name);
 
+  NameText names_;
   NodeStore nodes_;
   std::deque<std::unique_ptr<RefusingEntry>> refusing_;
   TestNode* root_ = nullptr;

@@ -28,7 +28,7 @@ SetValue Recorded(const BoundingBox& box) {
 }  // namespace
 
 template <typename Value>
-HRESULT TestNode::Answer(Method method, const Value& value, Value* out) {
+HRESULT TestNode::Answer(Method method, const std::type_identity_t<Value>& value, Value* out) {
   *out = value;
   scene_.log_.AddSet(method, this, Recorded(value));
   return hr::kOk;
@@ -36,7 +36,7 @@ HRESULT TestNode::Answer(Method method, const Value& value, Value* out) {
 
 std::string NodeLabel(const TestNode* node) {
   if (node == nullptr) return "null";
-  if (!node->name().empty()) return node->name();
+  if (!node->name().empty()) return std::string(node->name());
   return "#" + std::to_string(node->id());
 }
 
@@ -69,7 +69,8 @@ uint32_t ORVEL_STDCALL RefusingEntry::Release() {
 
 // --------------------------------------------------------------- TestNode
 
-TestNode::TestNode(Scene& scene, uint32_t id, std::string name) : scene_(scene), id_(id), name_(std::move(name)) {
+TestNode::TestNode(Scene& scene, uint32_t id, std::string_view name)
+    : scene_(scene), name_(name.data()), id_(id), nameLength_(static_cast<uint32_t>(name.size())) {
   transform = IdentityTransform();
 }
 
@@ -184,7 +185,7 @@ SceneNode* ORVEL_STDCALL TestNode::Duplicate(int32_t mode) {
   if (!failDuplicate && !limited) {
     if (scene_.duplicateLimit_) --scene_.duplicatesLeft_;
     ++scene_.duplicates_;
-    copy = &scene_.Make(name_.empty() ? std::string() : name_ + "'");
+    copy = &scene_.Make(name().empty() ? std::string() : std::string(name()) + "'");
     copy->transform = copyTransform.value_or(transform);
     copy->placement = placement;
     copy->frameTransform = frameTransform;
@@ -273,26 +274,32 @@ NodeTransform TestNode::ComposedTransform() const {
   return out;
 }
 
-NodeListEntry* TestNode::HandOutList() {
-  if (!handedList_) handedList_ = std::make_unique<FencedList>();
-  return handedList_->HandOut(nodeList);
+TestNode::NodeLists& TestNode::Lists() {
+  if (!lists_) lists_ = std::make_unique<NodeLists>();
+  return *lists_;
+}
+
+std::span<const NodeListEntry> TestNode::nodeList() const {
+  if (!lists_) return {};
+  return lists_->entries;
 }
 
 HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {
-  ++openLists_;
+  NodeLists& lists = Lists();
+  ++lists.open;
   int32_t reported = 0;
-  switch (listReport) {
+  switch (lists.report) {
     case ListReport::kEntries:
-      reported = static_cast<int32_t>(nodeList.size());
+      reported = static_cast<int32_t>(lists.entries.size());
       *count = reported;
-      *list = HandOutList();
+      *list = lists.handedOut.HandOut(lists.entries);
       break;
     case ListReport::kLeaveUnwritten:
       break;
     case ListReport::kNegativeCount:
       reported = -1;
       *count = reported;
-      *list = HandOutList();
+      *list = lists.handedOut.HandOut(lists.entries);
       break;
   }
   scene_.log_.Add(Method::kGetNodeList, this, nullptr, reported);
@@ -301,8 +308,9 @@ HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list
 
 HRESULT ORVEL_STDCALL TestNode::ReleaseNodeList() {
   scene_.log_.Add(Method::kReleaseNodeList, this);
-  if (openLists_ == 0) scene_.Fault(NodeLabel(this) + ": ReleaseNodeList without GetNodeList");
-  --openLists_;
+  NodeLists& lists = Lists();
+  if (lists.open == 0) scene_.Fault(NodeLabel(this) + ": ReleaseNodeList without GetNodeList");
+  --lists.open;
   return hr::kOk;
 }
 

@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "frame/host_interfaces.h"
 #include "host/call_log.h"
 #include "host/fenced_list.h"
+#include "host/rare.h"
 
 namespace orvel::host {
 
@@ -48,51 +51,22 @@ enum class ListReport : uint8_t {
   kNegativeCount,    // count = -1, list written
 };
 
-// A transform that few nodes hold one of their own for, kept apart from the
-// node: in place it would add its whole size to each of a million nodes.
-// Until one is given it reads as the identity. It has no address of its
-// own to take, so that no one compares its bytes for the transform's.
-class RareTransform {
- public:
-  RareTransform() = default;
-  RareTransform(const RareTransform& other) { *this = other; }
-  RareTransform& operator=(const RareTransform& other) {
-    if (other.value_) {
-      *this = *other.value_;
-    } else {
-      value_.reset();
-    }
-    return *this;
-  }
-  RareTransform& operator=(const NodeTransform& transform) {
-    if (value_) {
-      *value_ = transform;
-    } else {
-      value_ = std::make_unique<NodeTransform>(transform);
-    }
-    return *this;
-  }
-  void operator&() const = delete;
+// Until given, a placement, frame or copy transform reads as the identity,
+// a pivot as the origin, an axis scale as (1, 1, 1) and a box as all zeros.
+inline constexpr NodeTransform kIdentityTransform{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1};
+inline constexpr Vector3 kOrigin{0, 0, 0};
+inline constexpr Vector3 kUnitScale{1, 1, 1};
+inline constexpr BoundingBox kZeroBox{0, 0, 0, 0, 0, 0};
 
-  bool given() const { return value_ != nullptr; }
-  operator const NodeTransform&() const { return value_ ? *value_ : kIdentity; }
-  const NodeTransform* operator->() const { return &static_cast<const NodeTransform&>(*this); }
-  NodeTransform* operator->() { return &Edit(); }
-  // The transform to change in place; the identity when none was given.
-  NodeTransform& Edit() {
-    if (!value_) value_ = std::make_unique<NodeTransform>(kIdentity);
-    return *value_;
-  }
-  NodeTransform value_or(const NodeTransform& otherwise) const { return value_ ? *value_ : otherwise; }
-
- private:
-  static constexpr NodeTransform kIdentity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1};
-  std::unique_ptr<NodeTransform> value_;
-};
+using RareTransform = Rare<NodeTransform, kIdentityTransform>;
+using RarePoint = Rare<Vector3, kOrigin>;
+using RareScale = Rare<Vector3, kUnitScale>;
+using RareBox = Rare<BoundingBox, kZeroBox>;
 
 class TestNode final : public SceneNode {
  public:
-  TestNode(Scene& scene, uint32_t id, std::string name);
+  // `name` lives as long as the scene (see NameText).
+  TestNode(Scene& scene, uint32_t id, std::string_view name);
 
   // -- SceneNode, in table order --
   HRESULT ORVEL_STDCALL QueryInterface(const GUID* iid, void** out) override;
@@ -153,7 +127,7 @@ class TestNode final : public SceneNode {
 
   // -- the host's own view of the node --
   uint32_t id() const { return id_; }
-  const std::string& name() const { return name_; }
+  std::string_view name() const { return {name_, nameLength_}; }
   TestNode* parent() const { return parent_; }
   const std::vector<TestNode*>& children() const { return children_; }
   // Room for `count` children, for a builder that knows how many are coming.
@@ -165,19 +139,14 @@ class TestNode final : public SceneNode {
   // References handed out by QueryInterface/AddRef and not yet released.
   int32_t references() const { return references_; }
   // GetNodeList calls not yet matched by ReleaseNodeList.
-  int32_t openLists() const { return openLists_; }
+  int32_t openLists() const { return lists_ ? lists_->open : 0; }
+
+  // The node list GetNodeList reports. Use Scene::List... to fill it.
+  std::span<const NodeListEntry> nodeList() const;
+  std::vector<NodeListEntry>& EditNodeList() { return Lists().entries; }
+  void SetListReport(ListReport report) { Lists().report = report; }
 
   NodeTransform transform{};  // GetTransform / SetTransform
-  // GetPlacement / SetPlacement, unless placementIsTransform; then it is
-  // not kept, as the transform stands for it.
-  RareTransform placement;
-  RareTransform frameTransform;  // GetFrameTransform
-  // The transform Duplicate gives the copy in place of this node's own: the
-  // host decides what a copy starts with.
-  RareTransform copyTransform;
-  Vector3 pivot{};
-  Vector3 axisScale{1, 1, 1};
-  BoundingBox box{};
   // One record for placement and transform: GetPlacement reads the
   // transform, and SetPlacement and SetTransform write it. Copies keep it.
   bool placementIsTransform = false;
@@ -187,12 +156,28 @@ class TestNode final : public SceneNode {
   bool frameFromTransforms = false;
   SiblingEnd siblingEnd = SiblingEnd::kNull;
   bool failDuplicate = false;
-  ListReport listReport = ListReport::kEntries;
-  // The node list GetNodeList reports. Use Scene::List... to fill it.
-  std::vector<NodeListEntry> nodeList;
+  // GetPlacement / SetPlacement, unless placementIsTransform; then it is
+  // not kept, as the transform stands for it.
+  RareTransform placement;
+  RareTransform frameTransform;  // GetFrameTransform
+  // The transform Duplicate gives the copy in place of this node's own: the
+  // host decides what a copy starts with.
+  RareTransform copyTransform;
+  RarePoint pivot;
+  RareScale axisScale;
+  RareBox box;
 
  private:
   friend class Scene;
+  // What few of a scene's nodes have or are asked for, apart from the node.
+  struct NodeLists {
+    std::vector<NodeListEntry> entries;
+    // What GetNodeList hands out: a copy of entries, made on each call.
+    FencedList handedOut;
+    int32_t open = 0;
+    ListReport report = ListReport::kEntries;
+  };
+
   HRESULT Unexpected(int position);
   NodeTransform ComposedTransform() const;
   TestNode* Checked(SceneNode* node, const char* method);
@@ -202,21 +187,19 @@ class TestNode final : public SceneNode {
   TestNode* Attachable(SceneNode* node, Method method);
   // Hands out `value` and logs the call with it.
   template <typename Value>
-  HRESULT Answer(Method method, const Value& value, Value* out);
-  NodeListEntry* HandOutList();
+  HRESULT Answer(Method method, const std::type_identity_t<Value>& value, Value* out);
+  NodeLists& Lists();
 
   Scene& scene_;
-  // What GetNodeList hands out: a copy of nodeList, made on the first call,
-  // since few of a scene's nodes are ever asked.
-  std::unique_ptr<FencedList> handedList_;
-  uint32_t id_;
-  uint32_t indexInParent_ = 0;
-  std::string name_;
+  std::unique_ptr<NodeLists> lists_;
+  const char* name_;
   TestNode* parent_ = nullptr;
   std::vector<TestNode*> children_;
   TestNode* copyOf_ = nullptr;
+  uint32_t id_;
+  uint32_t indexInParent_ = 0;
+  uint32_t nameLength_;
   int32_t references_ = 0;
-  int32_t openLists_ = 0;
 };
 
 // The node's name, or "#<id>" for a nameless one; "null" for none.

@@ -54,7 +54,7 @@ void ListNodes(BitExactRandom& random, const Sizes& sizes, host::Scene& scene, h
       scene.ListNode(owner, owner);
       continue;
     }
-    host::TestNode& listed = scene.Add(owner.name() + "-listed" + std::to_string(i));
+    host::TestNode& listed = scene.Add(std::string(owner.name()) + "-listed" + std::to_string(i));
     listed.frameTransform = RandomTransform(random, sizes);
     listed.axisScale = RandomAxisScale(random);
     const Vector3 a = random.Point(sizes.lo, sizes.hi), b = random.Point(sizes.lo, sizes.hi);

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/same_bits.h"
 #include "host/scene.h"
 
 namespace orvel::host {
@@ -78,6 +81,86 @@ TEST(SceneNodes, OneRecordForPlacementAndTransform) {
   EXPECT_EQ(0, std::memcmp(&node.transform, &moved, sizeof moved));
   EXPECT_EQ(0, std::memcmp(&answered, &moved, sizeof moved));
   EXPECT_FALSE(node.placement.given()) << "the transform stands for the placement";
+}
+
+TEST(SceneNodes, PivotAxisScaleAndBoxReadAsTheirDefaultsUntilGiven) {
+  Scene scene;
+  TestNode& node = scene.Add("node");
+  Vector3 vector{};
+  BoundingBox box{};
+  ASSERT_EQ(node.GetPivot(&vector), hr::kOk);
+  EXPECT_TRUE(SameBits(vector, Vector3{0, 0, 0}));
+  ASSERT_EQ(node.GetAxisScale(&vector), hr::kOk);
+  EXPECT_TRUE(SameBits(vector, Vector3{1, 1, 1}));
+  ASSERT_EQ(node.GetBoundingBox(&box, 0), hr::kOk);
+  EXPECT_TRUE(SameBits(box, BoundingBox{}));
+  EXPECT_FALSE(node.pivot.given() || node.axisScale.given() || node.box.given());
+}
+
+TEST(SceneNodes, ACopyKeepsGivenValuesAndChangesThemAsItsOwn) {
+  Scene scene;
+  TestNode& node = scene.Add("node");
+  node.pivot = {-0.0f, 2, 3};
+  node.axisScale = {1, 1, 4};
+  node.box = {-1, -2, -3, 1, 2, 3};
+  auto* copy = static_cast<TestNode*>(node.Duplicate(0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(SameBits<Vector3>(copy->pivot, {-0.0f, 2, 3}));
+  EXPECT_TRUE(SameBits<Vector3>(copy->axisScale, {1, 1, 4}));
+  EXPECT_TRUE(SameBits<BoundingBox>(copy->box, {-1, -2, -3, 1, 2, 3}));
+
+  const Vector3 moved{7, 8, 9};
+  ASSERT_EQ(copy->SetPivot(&moved), hr::kOk);
+  copy->box->x0 = -5;
+  copy->axisScale = {2, 2, 2};
+  EXPECT_TRUE(SameBits<Vector3>(node.pivot, {-0.0f, 2, 3}));
+  EXPECT_TRUE(SameBits<Vector3>(node.axisScale, {1, 1, 4}));
+  EXPECT_TRUE(SameBits<BoundingBox>(node.box, {-1, -2, -3, 1, 2, 3}));
+  EXPECT_TRUE(SameBits<Vector3>(copy->pivot, moved));
+  EXPECT_EQ(copy->box->x0, -5);
+}
+
+// One holder's value given to many nodes, as a scene builder gives a box
+// that all its nodes have; each node still changes only its own.
+TEST(SceneNodes, NodesGivenOneHoldersValueChangeOnlyTheirOwn) {
+  Scene scene;
+  TestNode& first = scene.Add("first");
+  TestNode& second = scene.Add("second");
+  {
+    RareBox shared;
+    shared = BoundingBox{-1, -1, -1, 1, 1, 1};
+    first.box = shared;
+    second.box = shared;
+    shared = BoundingBox{};
+  }
+  second.box = BoundingBox{0, 0, 0, 2, 2, 2};
+  EXPECT_TRUE(SameBits<BoundingBox>(first.box, {-1, -1, -1, 1, 1, 1}));
+  EXPECT_TRUE(SameBits<BoundingBox>(second.box, {0, 0, 0, 2, 2, 2}));
+  const RareBox& same = first.box;
+  first.box = same;
+  EXPECT_TRUE(SameBits<BoundingBox>(first.box, {-1, -1, -1, 1, 1, 1})) << "given itself";
+}
+
+// Names are kept by the scene; a node's name must stay where it is however
+// many names come after it, and a name longer than the scene's chunks of
+// names be kept whole.
+TEST(SceneNodes, NamesStayWhereTheyAreKept) {
+  Scene scene;
+  const std::string longName(100000, 'x');
+  TestNode& first = scene.Add("first");
+  const std::string_view kept = first.name();
+  for (int i = 0; i < 20000; ++i) scene.Add("node" + std::to_string(i));
+  TestNode& longest = scene.Add(longName);
+  TestNode& after = scene.Add("after");
+  EXPECT_EQ(first.name().data(), kept.data());
+  EXPECT_EQ(first.name(), "first");
+  EXPECT_EQ(longest.name(), longName);
+  EXPECT_EQ(after.name(), "after");
+  EXPECT_EQ(scene.Find("node19999"), scene.nodes()[20001]);
+  EXPECT_EQ(scene.Add("").name(), "");
+  auto* copy = static_cast<TestNode*>(after.Duplicate(0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "after'");
 }
 
 }  // namespace

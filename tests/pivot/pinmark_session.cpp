@@ -73,7 +73,7 @@ host::Call Expect(host::Method method, const host::TestNode& node, int32_t integ
 std::string DescribeExpected(const std::vector<host::Call>& calls) {
   std::string text;
   for (const host::Call& call : calls) {
-    text += call.node->name() + "." + host::MethodName(call.method) + "(" +
+    text += std::string(call.node->name()) + "." + host::MethodName(call.method) + "(" +
             (call.integer != 0 ? std::to_string(call.integer) : std::string()) + ")\n";
   }
   return text;

@@ -120,7 +120,7 @@ Point ReferencePointOf(const host::TestNode& owner, double* extent) {
   Point lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
   bool other = false;
   *extent = 0;
-  for (const NodeListEntry& entry : owner.nodeList) {
+  for (const NodeListEntry& entry : owner.nodeList()) {
     const auto* listed = static_cast<const host::TestNode*>(static_cast<SceneNode*>(entry.node));
     other = other || listed != &owner;
     const BoundingBox& b = listed->box;

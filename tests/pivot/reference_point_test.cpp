@@ -32,7 +32,7 @@ TEST_P(PivotListWithoutEntries, QueriesNoEntryReleasesListOnceAndUsesOrigin) {
   host::TestNode& node = scene_.Add("node");
   host::TestNode& other = scene_.Add("other");
   other.box = {4, 4, 4, 6, 6, 6};
-  node.listReport = c.report;
+  node.SetListReport(c.report);
   if (c.report != host::ListReport::kEntries) {
     // Entries the count does not cover: none of them may be touched.
     scene_.ListNode(node, node);

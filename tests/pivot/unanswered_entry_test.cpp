@@ -26,7 +26,7 @@ class PivotUnansweredEntry : public PinmarkTest, public ::testing::WithParamInte
       case Silence::kRefused: return &scene_.ListRefusing(owner, host::Refusal::kRefuse);
       case Silence::kNullWithSuccess: return &scene_.ListRefusing(owner, host::Refusal::kNullSuccess);
       case Silence::kOutLeftAlone: return &scene_.ListRefusing(owner, host::Refusal::kUntouched);
-      case Silence::kNullEntry: owner.nodeList.push_back(NodeListEntry{}); return nullptr;
+      case Silence::kNullEntry: owner.EditNodeList().push_back(NodeListEntry{}); return nullptr;
     }
     return nullptr;
   }

@@ -79,7 +79,7 @@ void SceneNames::Update(const host::Scene& scene) {
     } else if (!table_.Take(node.name(), static_cast<uint32_t>(id))) {
       // A scene read from a file has checked names; the names by id would
       // be off by one from here on.
-      throw RunError("two nodes are named \"" + node.name() + "\"");
+      throw RunError("two nodes are named \"" + std::string(node.name()) + "\"");
     }
   }
 }

@@ -100,7 +100,7 @@ inline const host::TestNode* ListedNode(const host::Scene& scene, const NodeList
 // The names of the nodes `node` lists, in order.
 inline std::vector<std::string> ListedNames(const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
   std::vector<std::string> listed;
-  for (const NodeListEntry& entry : node.nodeList) {
+  for (const NodeListEntry& entry : node.nodeList()) {
     if (const host::TestNode* own = ListedNode(scene, entry)) listed.emplace_back(names.Of(*own));
   }
   return listed;

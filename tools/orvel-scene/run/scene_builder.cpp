@@ -3,9 +3,21 @@
 #include <span>
 #include <utility>
 
+#include "host/same_bits.h"
+
 namespace orvel::scene_tool {
 
 namespace {
+
+// Gives `held` the value `value`, shared with the node made before when that
+// one was given the same (`last`, see host::Rare): a file's nodes mostly have
+// one pivot, axis scale and box, and the box a file gives by default is not
+// the host's, so each node would otherwise hold a box of its own.
+template <typename Held, typename Value>
+void Give(Held& held, const Value& value, Held& last) {
+  if (!host::SameBits<Value>(last, value)) last = value;
+  held = last;
+}
 
 // A node to make, in the order the nodes are made.
 struct Making {
@@ -65,6 +77,9 @@ std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scen
   const BuildPlan plan = PlanBuild(description);
   const std::vector<Making>& order = plan.order;
   std::vector<host::TestNode*> made(order.size(), nullptr);  // in the order made
+  host::RarePoint pivot;
+  host::RareScale axisScale;
+  host::RareBox box;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i + kAhead < order.size()) {
       const char* ahead = reinterpret_cast<const char*>(&description.nodes[order[i + kAhead].at]);
@@ -81,9 +96,9 @@ std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scen
     if (frameGiven) added.frameTransform = description.transforms[node.frameAt];
     added.frameFromTransforms = !frameGiven;
     const NodeGeometry& geometry = description.GeometryOf(node);
-    added.pivot = geometry.pivot;
-    added.axisScale = geometry.axisScale;
-    added.box = geometry.box;
+    Give(added.pivot, geometry.pivot, pivot);
+    Give(added.axisScale, geometry.axisScale, axisScale);
+    Give(added.box, geometry.box, box);
     added.ReserveChildren(node.childCount);
     made[i] = &added;
   }

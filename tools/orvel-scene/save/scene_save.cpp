@@ -123,16 +123,16 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
     field("\"frame\": ");
     AppendTransform(out, node.frameTransform);
   }
-  if (!SameBits(node.pivot, Vector3{0, 0, 0})) {
+  if (!SameBits<Vector3>(node.pivot, Vector3{0, 0, 0})) {
     field("\"pivot\": ");
     AppendVector(out, node.pivot);
   }
-  if (!SameBits(node.axisScale, ones)) {
+  if (!SameBits<Vector3>(node.axisScale, ones)) {
     field("\"axisScale\": ");
     AppendVector(out, node.axisScale);
   }
-  if (!SameBits(node.box, unit)) {
-    const float corners[6] = {node.box.x0, node.box.y0, node.box.z0, node.box.x1, node.box.y1, node.box.z1};
+  if (const BoundingBox& box = node.box; !SameBits(box, unit)) {
+    const float corners[6] = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
     field("\"box\": ");
     AppendNumbers(out, corners, 6);
   }
