@@ -47,13 +47,17 @@ TestNode* Scene::Own(SceneNode* node) const {
 
 std::vector<std::string> Scene::faults() const {
   std::vector<std::string> all = faults_;
-  for (const TestNode* node : nodes_.all()) {
-    if (node->references_ != 0) {
-      all.push_back(NodeLabel(node) + ": " + std::to_string(node->references_) + " references not released");
-    }
-    if (node->openLists() != 0) {
-      all.push_back(NodeLabel(node) + ": node list fetched " + std::to_string(node->openLists()) +
-                    " more times than released");
+  // Searched only when some balance is off: a scene of millions of nodes
+  // nearly always has none.
+  if (balancesOff_ != 0) {
+    for (const TestNode* node : nodes_.all()) {
+      if (node->references_ != 0) {
+        all.push_back(NodeLabel(node) + ": " + std::to_string(node->references_) + " references not released");
+      }
+      if (node->openLists() != 0) {
+        all.push_back(NodeLabel(node) + ": node list fetched " + std::to_string(node->openLists()) +
+                      " more times than released");
+      }
     }
   }
   for (const auto& entry : refusing_) {

@@ -74,6 +74,9 @@ class Scene {
   uint64_t duplicatesLeft_ = 0;
   bool duplicateLimit_ = false;
   std::vector<std::string> faults_;
+  // How many of the nodes' balances of references and open lists are not
+  // zero (TestNode::Balance).
+  int64_t balancesOff_ = 0;
 };
 
 // Transforms for building scenes.

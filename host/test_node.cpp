@@ -92,20 +92,28 @@ HRESULT ORVEL_STDCALL TestNode::QueryInterface(const GUID* iid, void** out) {
   scene_.log_.Add(Method::kQueryInterface, this);
   *out = nullptr;
   if (!SameId(*iid, kIdSceneNode) && !SameId(*iid, kIdUnknown)) return hr::kNoInterface;
-  ++references_;
+  Balance(references_, 1);
   *out = static_cast<SceneNode*>(this);
   return hr::kOk;
 }
 
+void TestNode::Balance(int32_t& balance, int32_t change) {
+  const bool wasOff = balance != 0;
+  balance += change;
+  scene_.balancesOff_ += static_cast<int64_t>(balance != 0) - static_cast<int64_t>(wasOff);
+}
+
 uint32_t ORVEL_STDCALL TestNode::AddRef() {
   scene_.log_.Add(Method::kAddRef, this);
-  return static_cast<uint32_t>(++references_);
+  Balance(references_, 1);
+  return static_cast<uint32_t>(references_);
 }
 
 uint32_t ORVEL_STDCALL TestNode::Release() {
   scene_.log_.Add(Method::kRelease, this);
   if (references_ == 0) scene_.Fault(NodeLabel(this) + ": Release without a reference");
-  return static_cast<uint32_t>(--references_);
+  Balance(references_, -1);
+  return static_cast<uint32_t>(references_);
 }
 
 SceneNode* ORVEL_STDCALL TestNode::GetFirstChild() {
@@ -286,7 +294,7 @@ std::span<const NodeListEntry> TestNode::nodeList() const {
 
 HRESULT ORVEL_STDCALL TestNode::GetNodeList(int32_t* count, NodeListEntry** list) {
   NodeLists& lists = Lists();
-  ++lists.open;
+  Balance(lists.open, 1);
   int32_t reported = 0;
   switch (lists.report) {
     case ListReport::kEntries:
@@ -310,7 +318,7 @@ HRESULT ORVEL_STDCALL TestNode::ReleaseNodeList() {
   scene_.log_.Add(Method::kReleaseNodeList, this);
   NodeLists& lists = Lists();
   if (lists.open == 0) scene_.Fault(NodeLabel(this) + ": ReleaseNodeList without GetNodeList");
-  --lists.open;
+  Balance(lists.open, -1);
   return hr::kOk;
 }
 

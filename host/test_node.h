@@ -189,6 +189,9 @@ class TestNode final : public SceneNode {
   template <typename Value>
   HRESULT Answer(Method method, const std::type_identity_t<Value>& value, Value* out);
   NodeLists& Lists();
+  // Adds `change` to one of the node's balances (references, open lists),
+  // which the scene counts while they are not zero.
+  void Balance(int32_t& balance, int32_t change);
 
   Scene& scene_;
   std::unique_ptr<NodeLists> lists_;

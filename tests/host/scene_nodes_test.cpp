@@ -163,5 +163,35 @@ TEST(SceneNodes, NamesStayWhereTheyAreKept) {
   EXPECT_EQ(copy->name(), "after'");
 }
 
+// References and node lists handed out and not given back are faults of
+// the node that holds them, found however many nodes the scene has, and
+// gone once balanced; one given back too often is one too.
+TEST(SceneNodes, BalancesThatAreOffAreFaults) {
+  Scene scene;
+  for (int i = 0; i < 100; ++i) scene.Add("n" + std::to_string(i));
+  TestNode& held = *scene.nodes()[40];
+  TestNode& listed = *scene.nodes()[70];
+  EXPECT_TRUE(scene.faults().empty());
+
+  held.AddRef();
+  held.AddRef();
+  int32_t count = 0;
+  NodeListEntry* list = nullptr;
+  ASSERT_EQ(listed.GetNodeList(&count, &list), hr::kOk);
+  EXPECT_EQ(scene.faults(), (std::vector<std::string>{"n39: 2 references not released",
+                                                      "n69: node list fetched 1 more times than released"}));
+
+  held.Release();
+  held.Release();
+  listed.ReleaseNodeList();
+  EXPECT_TRUE(scene.faults().empty());
+
+  held.Release();
+  const std::vector<std::string> faults = scene.faults();
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0], "n39: Release without a reference");
+  EXPECT_EQ(faults[1], "n39: -1 references not released");
+}
+
 }  // namespace
 }  // namespace orvel::host
