@@ -111,7 +111,7 @@ void Build(const SceneDescription& description, Run& run) {
 
 std::size_t SubTreeSize(host::TestNode& node) {
   std::size_t count = 0;
-  WalkTree({&node}, [&](const host::TestNode&, std::size_t) { ++count; });
+  WalkTree(&node, [&](const host::TestNode&, std::size_t) { ++count; });
   return count;
 }
 

@@ -16,7 +16,7 @@ TestNode& Scene::Add(std::string_view name, TestNode* parent) {
   TestNode* under = parent != nullptr ? parent : root_;
   node.parent_ = under;
   node.indexInParent_ = static_cast<uint32_t>(under->children_.size());
-  under->children_.push_back(&node);
+  under->children_.Append(&node);
   return node;
 }
 

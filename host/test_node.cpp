@@ -117,15 +117,15 @@ uint32_t ORVEL_STDCALL TestNode::Release() {
 }
 
 SceneNode* ORVEL_STDCALL TestNode::GetFirstChild() {
-  TestNode* first = children_.empty() ? nullptr : children_.front();
+  TestNode* first = children().empty() ? nullptr : children().front();
   scene_.log_.Add(Method::kGetFirstChild, this, first);
   return first;
 }
 
 SceneNode* ORVEL_STDCALL TestNode::GetNextSibling() {
   TestNode* next = nullptr;
-  if (parent_ != nullptr && indexInParent_ + 1 < parent_->children_.size()) {
-    next = parent_->children_[indexInParent_ + 1];
+  if (parent_ != nullptr && indexInParent_ + 1 < parent_->children().size()) {
+    next = parent_->children()[indexInParent_ + 1];
   } else if (siblingEnd == SiblingEnd::kSelf) {
     next = this;
   }
@@ -148,7 +148,7 @@ HRESULT ORVEL_STDCALL TestNode::AddChild(SceneNode* child) {
   if (own == nullptr) return hr::kFail;
   own->parent_ = this;
   own->indexInParent_ = static_cast<uint32_t>(children_.size());
-  children_.push_back(own);
+  children_.Append(own);
   return hr::kOk;
 }
 
@@ -158,9 +158,10 @@ HRESULT ORVEL_STDCALL TestNode::InsertSibling(SceneNode* sibling) {
   TestNode* parent = parent_ != nullptr ? parent_ : scene_.root_;
   // Right after this node, when it is in a list; else at the root's end.
   const std::size_t at = parent_ != nullptr ? indexInParent_ + 1 : parent->children_.size();
-  parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(at), own);
+  parent->children_.Insert(at, own);
   own->parent_ = parent;
-  for (std::size_t i = at; i < parent->children_.size(); ++i) parent->children_[i]->indexInParent_ = static_cast<uint32_t>(i);
+  const std::span<TestNode* const> siblings = parent->children();
+  for (std::size_t i = at; i < siblings.size(); ++i) siblings[i]->indexInParent_ = static_cast<uint32_t>(i);
   return hr::kOk;
 }
 

@@ -14,6 +14,7 @@
 
 #include "frame/host_interfaces.h"
 #include "host/call_log.h"
+#include "host/child_list.h"
 #include "host/fenced_list.h"
 #include "host/rare.h"
 
@@ -129,9 +130,9 @@ class TestNode final : public SceneNode {
   uint32_t id() const { return id_; }
   std::string_view name() const { return {name_, nameLength_}; }
   TestNode* parent() const { return parent_; }
-  const std::vector<TestNode*>& children() const { return children_; }
+  std::span<TestNode* const> children() const { return children_.view(); }
   // Room for `count` children, for a builder that knows how many are coming.
-  void ReserveChildren(std::size_t count) { children_.reserve(count); }
+  void ReserveChildren(std::size_t count) { children_.Reserve(count); }
   // Where this node stands in its parent's children(); 0 for a top node.
   std::size_t indexInParent() const { return indexInParent_; }
   // The node Duplicate copied this one from; null for an original.
@@ -197,7 +198,7 @@ class TestNode final : public SceneNode {
   std::unique_ptr<NodeLists> lists_;
   const char* name_;
   TestNode* parent_ = nullptr;
-  std::vector<TestNode*> children_;
+  ChildList<TestNode> children_;
   TestNode* copyOf_ = nullptr;
   uint32_t id_;
   uint32_t indexInParent_ = 0;

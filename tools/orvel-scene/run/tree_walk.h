@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "host/scene.h"
@@ -17,7 +18,7 @@ namespace orvel::scene_tool {
 // visit(node, depth) for each of `tops` (depth 0) and every node below.
 // The tree must not change while it is walked.
 template <typename Visit>
-void WalkTree(const std::vector<host::TestNode*>& tops, Visit visit) {
+void WalkTree(std::span<host::TestNode* const> tops, Visit visit) {
   // A node's children from `next` on, still to visit, at `depth`.
   struct Rest {
     const host::TestNode* parent;
@@ -30,7 +31,7 @@ void WalkTree(const std::vector<host::TestNode*>& tops, Visit visit) {
     std::size_t depth = 0;
     for (;;) {
       visit(*node, depth);
-      const std::vector<host::TestNode*>& children = node->children();
+      const std::span<host::TestNode* const> children = node->children();
       if (!children.empty()) {
         if (children.size() > 1) rests.push_back({node, 1, depth + 1});
         node = children.front();
@@ -39,12 +40,19 @@ void WalkTree(const std::vector<host::TestNode*>& tops, Visit visit) {
       }
       if (rests.empty()) break;
       Rest& rest = rests.back();
-      const std::vector<host::TestNode*>& siblings = rest.parent->children();
+      const std::span<host::TestNode* const> siblings = rest.parent->children();
       node = siblings[rest.next];
       depth = rest.depth;
       if (++rest.next == siblings.size()) rests.pop_back();
     }
   }
+}
+
+// The same for `top` alone and every node below it.
+template <typename Visit>
+void WalkTree(host::TestNode* top, Visit visit) {
+  host::TestNode* const tops[] = {top};
+  WalkTree(std::span<host::TestNode* const>(tops), visit);
 }
 
 }  // namespace orvel::scene_tool

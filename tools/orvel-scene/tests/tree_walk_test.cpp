@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace orvel::scene_tool {
 namespace {
 
-std::vector<std::string> Walked(const std::vector<host::TestNode*>& tops) {
+std::vector<std::string> Walked(std::span<host::TestNode* const> tops) {
   std::vector<std::string> lines;
   WalkTree(tops, [&](const host::TestNode& node, std::size_t depth) {
     lines.push_back(std::to_string(depth) + " " + std::string(node.name()));
@@ -17,7 +18,7 @@ std::vector<std::string> Walked(const std::vector<host::TestNode*>& tops) {
 }
 
 // Top-level nodes with and without children, a leaf that ends a deep
-// branch and must climb several levels to a next sibling, and a copy
+// branch, after which the walk goes on several levels up, and a copy
 // inserted in the middle of a list, which renumbers those after it.
 TEST(TreeWalkTest, ParentsBeforeChildrenInOrder) {
   host::Scene scene;
@@ -33,9 +34,13 @@ TEST(TreeWalkTest, ParentsBeforeChildrenInOrder) {
 
   EXPECT_EQ(Walked(scene.root().children()),
             (std::vector<std::string>{"0 a", "1 b", "2 c", "3 d", "1 e'", "1 e", "0 f", "0 g", "1 h"}));
-  EXPECT_EQ(Walked({&b}), (std::vector<std::string>{"0 b", "1 c", "2 d"}));
-  EXPECT_EQ(Walked({&c, &g}), (std::vector<std::string>{"0 c", "1 d", "0 g", "1 h"}));
+  EXPECT_EQ(Walked(std::vector<host::TestNode*>{&c, &g}), (std::vector<std::string>{"0 c", "1 d", "0 g", "1 h"}));
   EXPECT_TRUE(Walked({}).empty());
+  std::vector<std::string> below;
+  WalkTree(&b, [&](const host::TestNode& node, std::size_t depth) {
+    below.push_back(std::to_string(depth) + " " + std::string(node.name()));
+  });
+  EXPECT_EQ(below, (std::vector<std::string>{"0 b", "1 c", "2 d"}));
 }
 
 }  // namespace
