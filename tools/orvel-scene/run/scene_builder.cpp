@@ -70,6 +70,12 @@ BuildPlan PlanBuild(const SceneDescription& description) {
   return plan;
 }
 
+template <typename T>
+void Prefetch(const T* object) {
+  const char* const bytes = reinterpret_cast<const char*>(object);
+  for (std::size_t line = 0; line < sizeof(T); line += 64) __builtin_prefetch(bytes + line);
+}
+
 }  // namespace
 
 std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scene& scene) {
@@ -82,8 +88,11 @@ std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scen
   host::RareBox box;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i + kAhead < order.size()) {
-      const char* ahead = reinterpret_cast<const char*>(&description.nodes[order[i + kAhead].at]);
-      for (std::size_t line = 0; line < sizeof(NodeDescription); line += 64) __builtin_prefetch(ahead + line);
+      // The description, and the parent the node joins when that was made
+      // long before, as a random tree's nodes mostly were.
+      const Making& ahead = order[i + kAhead];
+      Prefetch(&description.nodes[ahead.at]);
+      if (ahead.parent < i) Prefetch(made[ahead.parent]);
     }
     const NodeDescription& node = description.nodes[order[i].at];
     host::TestNode* parent = order[i].parent == Making::kTop ? nullptr : made[order[i].parent];
