@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/same_bits.h"
+#include "tools/orvel-scene/read/json_scanner.h"
 #include "tools/orvel-scene/report/float_text.h"
 #include "tools/orvel-scene/run/tree_walk.h"
 
@@ -18,17 +19,21 @@ namespace {
 using host::SameBits;
 
 // A name as a JSON string. Most names need no escape and are copied as
-// they are; the rest are written as the JSON library writes them.
+// they are, short ones with their quotes in one append; the rest are
+// written as the JSON library writes them.
 void AppendQuoted(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7f && c != '"' && c != '\\';
-  });
-  if (plain) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return json_scan::kPlain[static_cast<unsigned char>(c)]; });
+  if (!plain) {
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  } else if (char quoted[64]; text.size() + 2 <= sizeof quoted) {
+    quoted[0] = '"';
+    std::copy(text.begin(), text.end(), quoted + 1);
+    quoted[text.size() + 1] = '"';
+    out.append(quoted, text.size() + 2);
+  } else {
     out += '"';
     out += text;
     out += '"';
-  } else {
-    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }
 
@@ -69,7 +74,7 @@ void AppendNames(std::string& out, const Entries& entries, const NameOf& nameOf)
 class Fields {
  public:
   explicit Fields(std::string& out) : out_(out), start_(out.size()) {}
-  void operator()(const char* name) const {
+  void operator()(std::string_view name) const {
     if (out_.size() != start_) out_ += ", ";
     out_ += name;
   }
@@ -136,10 +141,11 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
     field("\"box\": ");
     AppendNumbers(out, corners, 6);
   }
-  const std::vector<std::string> listed = ListedNames(scene, node, names);
-  if (!listed.empty()) {
-    field("\"list\": ");
-    AppendNames(out, listed, [](const std::string& name) { return std::string_view(name); });
+  if (!node.nodeList().empty()) {
+    if (const std::vector<std::string> listed = ListedNames(scene, node, names); !listed.empty()) {
+      field("\"list\": ");
+      AppendNames(out, listed, [](const std::string& name) { return std::string_view(name); });
+    }
   }
   out += '}';
 }
@@ -149,12 +155,14 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
 void WriteSceneText(const host::Scene& scene, const SceneNames& names, const TextSink& write) {
   // Pieces of about this many bytes: few writes, and little held at once.
   constexpr std::size_t kPiece = 1 << 16;
-  std::string text = "{\n  \"nodes\": {";
+  std::string text;
+  text.reserve(2 * kPiece);
+  text = "{\n  \"nodes\": {";
   bool first = true;
   bool writing = true;
   WalkTree(scene.nodes().front()->children(), [&](const host::TestNode& node, std::size_t) {
     if (!writing) return;
-    text += first ? "\n    " : ",\n    ";
+    text += first ? std::string_view("\n    ") : std::string_view(",\n    ");
     AppendNode(text, scene, node, names);
     first = false;
     if (text.size() >= kPiece) {
