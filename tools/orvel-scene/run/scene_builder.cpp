@@ -26,18 +26,18 @@ struct Making {
   uint32_t parent;  // the parent's place in the order, or kTop
 };
 
-// The order to make the nodes in: parents before children, top-level nodes
-// in the order of the file, each list of children in its order; without
-// recursion. Only the children's
-// ranges are followed here, copied into a list of their own: the
-// descriptions lie anywhere in memory in the order the nodes are made in,
-// and each would be a cache miss on a path where the next node depends on
-// the last. Made in a known order, they can be asked for ahead.
 struct BuildPlan {
   std::vector<Making> order;
   std::vector<uint32_t> withLists;  // nodes with a node list, by position
 };
 
+// The order to make the nodes in: parents before children, top-level nodes
+// in the order of the file, each list of children in its order; without
+// recursion. Only the children's ranges are followed here, copied into a
+// list of their own: the descriptions lie anywhere in memory in the order
+// the nodes are made in, and each would be a cache miss on a path where
+// the next node depends on the last. Made in a known order, they can be
+// asked for ahead.
 BuildPlan PlanBuild(const SceneDescription& description) {
   BuildPlan plan;
   const std::size_t count = description.nodes.size();
