@@ -7,6 +7,7 @@
 
 #include "tools/orvel-scene/read/input_error.h"
 #include "tools/orvel-scene/report/float_text.h"
+#include "tools/orvel-scene/report/piece_writer.h"
 
 namespace orvel::scene_tool {
 
@@ -14,14 +15,14 @@ namespace {
 
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "an I/O error"; }
 
+}  // namespace
+
 std::optional<std::string> WriteAll(std::FILE* file, std::string_view text, const std::string& name) {
   errno = 0;
   const std::size_t written = std::fwrite(text.data(), 1, text.size(), file);
   if (written == text.size() && std::fflush(file) == 0) return std::nullopt;
   return name + ": writing failed (" + Reason(errno) + ")";
 }
-
-}  // namespace
 
 OutputFile::OutputFile(const std::string& option, const std::string& path)
     : name_(option + " " + Printable(path)), path_(path) {
@@ -45,10 +46,11 @@ std::optional<std::string> OutputFile::Write(const std::function<void(const Text
   std::FILE* file = std::fopen(path_.c_str(), "wb");
   if (file == nullptr) return name_ + ": cannot be written (" + Reason(errno) + ")";
   std::optional<std::string> failure;
-  produce([&](std::string_view piece) {
-    failure = WriteAll(file, piece, name_);
-    return !failure;
-  });
+  {
+    PieceWriter writer(file, name_);
+    produce([&](std::string_view piece) { return writer.Take(piece); });
+    failure = writer.Finish();
+  }
   errno = 0;
   if (std::fclose(file) != 0 && !failure) failure = name_ + ": writing failed (" + Reason(errno) + ")";
   return failure;

@@ -6,6 +6,7 @@
 // pipe) is told with what failed and why.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ class OutputFile {
   std::string path_;
   bool existed_;
 };
+
+// Writes `text` to `file` and flushes it: the failure as one line that
+// starts with `name`, or none.
+std::optional<std::string> WriteAll(std::FILE* file, std::string_view text, const std::string& name);
 
 // Writes `text` to standard output and flushes it: the failure, or none.
 std::optional<std::string> WriteStandardOutput(const std::string& text);
