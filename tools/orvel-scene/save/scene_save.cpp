@@ -153,8 +153,10 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
 }  // namespace
 
 void WriteSceneText(const host::Scene& scene, const SceneNames& names, const TextSink& write) {
-  // Pieces of about this many bytes: few writes, and little held at once.
-  constexpr std::size_t kPiece = 1 << 16;
+  // Pieces of about this many bytes: few writes, and few hand-overs to a
+  // writer on another thread (PieceWriter), each of which wakes it; yet
+  // little held at once.
+  constexpr std::size_t kPiece = 1 << 20;
   std::string text;
   text.reserve(2 * kPiece);
   text = "{\n  \"nodes\": {";
