@@ -140,6 +140,8 @@ void SceneRecord::Compare(const host::Scene& scene, const SceneNames& names, con
     const host::TestNode* parent = node.parent();
     if (parent != nullptr && parent->id() < old) {
       CopyReport copy{source != nullptr ? std::string(names.Of(*source)) : std::string(), std::string(names.Of(*parent)), {}};
+      // Its sub-tree was made by this step: no more nodes than the step made.
+      copy.tree.reserve(nodes.size() - id);
       WalkTree(nodes[id], [&](const host::TestNode& line, std::size_t depth) { copy.tree.push_back({depth, &line}); });
       copies.push_back(std::move(copy));
     }
