@@ -22,9 +22,7 @@ std::string_view NameTable::TakeCopyName(std::string_view source, uint32_t node)
 bool NameTable::Take(std::string_view name, uint32_t node) {
   const auto position = static_cast<uint32_t>(ends_.size());
   if (index_.Insert(name, position, NameAt()) != NameIndex::kNone) return false;
-  text_ += name;
-  ends_.push_back(text_.size());
-  nodes_.push_back(node);
+  TakeFiled(name, node);
   return true;
 }
 

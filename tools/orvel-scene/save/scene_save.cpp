@@ -9,6 +9,7 @@
 
 #include "host/same_bits.h"
 #include "tools/orvel-scene/read/json_scanner.h"
+#include "tools/orvel-scene/read/scene_description.h"
 #include "tools/orvel-scene/report/float_text.h"
 #include "tools/orvel-scene/run/tree_walk.h"
 
@@ -51,11 +52,6 @@ void AppendVector(std::string& out, const Vector3& v) {
   AppendNumbers(out, xyz, 3);
 }
 
-const NodeTransform& Identity() {
-  static const NodeTransform identity = host::IdentityTransform();
-  return identity;
-}
-
 // ["a", "b"]: nameOf(entry) of each entry of `entries`.
 template <typename Entries, typename NameOf>
 void AppendNames(std::string& out, const Entries& entries, const NameOf& nameOf) {
@@ -89,15 +85,15 @@ class Fields {
 void AppendTransform(std::string& out, const NodeTransform& t) {
   out += '{';
   const Fields part(out);
-  if (!SameBits(t.m, Identity().m)) {
+  if (!SameBits(t.m, host::kIdentityTransform.m)) {
     part("\"m\": ");
     AppendNumbers(out, t.m, 9);
   }
-  if (!SameBits(t.t, Identity().t)) {
+  if (!SameBits(t.t, host::kIdentityTransform.t)) {
     part("\"t\": ");
     AppendVector(out, t.t);
   }
-  if (!SameBits(t.s, Identity().s)) {
+  if (!SameBits(t.s, host::kIdentityTransform.s)) {
     part("\"s\": ");
     AppendExactNumber(out, t.s);
   }
@@ -107,8 +103,8 @@ void AppendTransform(std::string& out, const NodeTransform& t) {
 // `"name": {fields}`, each field that differs from its default, in the
 // order the format lists them.
 void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
-  const Vector3 ones{1, 1, 1};
-  const BoundingBox unit{-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  // What a scene file gives a node that leaves a field out.
+  constexpr NodeGeometry kDefault{};
   AppendQuoted(out, names.Of(node));
   out += ": {";
   const Fields field(out);
@@ -116,7 +112,7 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
     field("\"children\": ");
     AppendNames(out, node.children(), [&](const host::TestNode* child) { return names.OfId(scene.IdOf(child)); });
   }
-  if (!SameBits(node.transform, Identity())) {
+  if (!SameBits(node.transform, host::kIdentityTransform)) {
     field("\"transform\": ");
     AppendTransform(out, node.transform);
   }
@@ -128,15 +124,15 @@ void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode
     field("\"frame\": ");
     AppendTransform(out, node.frameTransform);
   }
-  if (!SameBits<Vector3>(node.pivot, Vector3{0, 0, 0})) {
+  if (!SameBits<Vector3>(node.pivot, kDefault.pivot)) {
     field("\"pivot\": ");
     AppendVector(out, node.pivot);
   }
-  if (!SameBits<Vector3>(node.axisScale, ones)) {
+  if (!SameBits<Vector3>(node.axisScale, kDefault.axisScale)) {
     field("\"axisScale\": ");
     AppendVector(out, node.axisScale);
   }
-  if (const BoundingBox& box = node.box; !SameBits(box, unit)) {
+  if (const BoundingBox& box = node.box; !SameBits(box, kDefault.box)) {
     const float corners[6] = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
     field("\"box\": ");
     AppendNumbers(out, corners, 6);
