@@ -82,7 +82,10 @@ std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scen
   constexpr std::size_t kAhead = 16;
   const BuildPlan plan = PlanBuild(description);
   const std::vector<Making>& order = plan.order;
-  std::vector<host::TestNode*> made(order.size(), nullptr);  // in the order made
+  // The nodes take the ids that follow, in the order made.
+  const std::size_t firstId = scene.nodes().size();
+  const auto made = [&](uint32_t place) { return scene.nodes()[firstId + place]; };
+  std::vector<uint32_t> ids(description.nodes.size());
   host::RarePoint pivot;
   host::RareScale axisScale;
   host::RareBox box;
@@ -92,10 +95,10 @@ std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scen
       // long before, as a random tree's nodes mostly were.
       const Making& ahead = order[i + kAhead];
       Prefetch(&description.nodes[ahead.at]);
-      if (ahead.parent < i) Prefetch(made[ahead.parent]);
+      if (ahead.parent < i) Prefetch(made(ahead.parent));
     }
     const NodeDescription& node = description.nodes[order[i].at];
-    host::TestNode* parent = order[i].parent == Making::kTop ? nullptr : made[order[i].parent];
+    host::TestNode* parent = order[i].parent == Making::kTop ? nullptr : made(order[i].parent);
     host::TestNode& added = scene.Add(node.name, parent);
     added.transform = node.transform;
     const bool placementGiven = node.placementAt != NodeDescription::kNone;
@@ -109,10 +112,8 @@ std::vector<uint32_t> BuildScene(const SceneDescription& description, host::Scen
     Give(added.axisScale, geometry.axisScale, axisScale);
     Give(added.box, geometry.box, box);
     added.ReserveChildren(node.childCount);
-    made[i] = &added;
+    ids[order[i].at] = added.id();
   }
-  std::vector<uint32_t> ids(description.nodes.size());
-  for (std::size_t i = 0; i < order.size(); ++i) ids[order[i].at] = made[i]->id();
   // Lists may name nodes made later than their owner, so they come last.
   for (uint32_t n : plan.withLists) {
     for (uint32_t listed : description.Listed(description.nodes[n])) {
