@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvel::scene_tool {
 
@@ -53,7 +55,9 @@ bool FloatOf(const std::string& number, double& value);
 }  // namespace json_scan
 
 // Handler: the member functions of nlohmann::json_sax but binary and
-// parse_error, which the scanner never calls.
+// parse_error, which the scanner never calls, with key and string taking a
+// std::string_view: most strings are handed over as a view of the text
+// itself, copied nowhere.
 template <typename Handler>
 class JsonScanner {
  public:
@@ -117,7 +121,7 @@ class JsonScanner {
       case '[': return Open(false);
       case '"':
         ++at_;
-        read = String() && Handled(handler_.string(text_));
+        read = String() && Handled(handler_.string(string_));
         break;
       case 't': read = Literal("true", 4) && Handled(handler_.boolean(true)); break;
       case 'f': read = Literal("false", 5) && Handled(handler_.boolean(false)); break;
@@ -169,25 +173,28 @@ class JsonScanner {
     SkipSpace();
     if (*at_ != '"') return GiveUp();
     ++at_;
-    if (!String() || !Handled(handler_.key(text_))) return false;
+    if (!String() || !Handled(handler_.key(string_))) return false;
     SkipSpace();
     if (*at_ != ':') return GiveUp();
     ++at_;
     return true;
   }
 
-  // The string after an opening quote, into text_.
+  // The string after an opening quote, into string_: the text itself where
+  // it holds only plain bytes, and otherwise decoded into text_.
   bool String() {
     const char* const first = at_;
     while (json_scan::kPlain[static_cast<unsigned char>(*at_)]) ++at_;
-    text_.assign(first, at_);
     if (*at_ == '"') {
+      string_ = std::string_view(first, static_cast<std::size_t>(at_ - first));
       ++at_;
       return true;
     }
+    text_.assign(first, at_);
     const char* const rest = json_scan::FinishString(at_, text_);
     if (rest == nullptr) return GiveUp();
     at_ = rest;
+    string_ = text_;
     return true;
   }
 
@@ -249,10 +256,11 @@ class JsonScanner {
   const char* const end_;
   Handler& handler_;
   ScanEnd end_of_scan_ = ScanEnd::kRead;
-  std::string open_;  // '{' or '[' for each object or array open, outermost first
-  // The string or number at hand, handed to the handler by reference; one
-  // buffer for all, so that reading a name allocates nothing.
+  std::vector<char> open_;  // '{' or '[' for each object or array open, outermost first
+  // A string with escapes, or a number that is no integer, decoded; one
+  // buffer for all, so that reading them allocates nothing.
   std::string text_;
+  std::string_view string_;  // the string at hand
 };
 
 template <typename Handler>

@@ -179,7 +179,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   bool number_float(number_float_t value, const string_t&) override { return Number(value); }
   bool binary(binary_t&) override { return Done(); }
 
-  bool string(string_t& text) override {
+  bool string(string_t& text) override { return string(std::string_view(text)); }
+  bool string(std::string_view text) {
     switch (Expected()) {
       case Slot::kNumber:
         // A saved scene writes the floats a run left that are not finite
@@ -199,7 +200,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
         ++(Top().field == Field::kChildren ? scene_.nodes.back().childCount : scene_.nodes.back().listCount);
         break;
       case Slot::kStep:
-        scene_.steps.push_back({text, source_ + ": steps[" + std::to_string(Top().count) + "]"});
+        scene_.steps.push_back({std::string(text), source_ + ": steps[" + std::to_string(Top().count) + "]"});
         break;
       default:
         Misplaced(Json(text));
@@ -268,7 +269,8 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  bool key(string_t& key) override {
+  bool key(string_t& key) override { return this->key(std::string_view(key)); }
+  bool key(std::string_view key) {
     Frame& object = Top();
     if (object.kind == Slot::kNodes) {
       BeginNode(key);
@@ -435,7 +437,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  void BeginNode(const std::string& name) {
+  void BeginNode(std::string_view name) {
     NodeDescription& node = scene_.nodes.emplace_back();
     node.name = name;
     node.transform = Identity();
@@ -550,7 +552,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
   // Keys of the objects but the nodes, whose names are checked through the
   // index. Those that name a field are noted by their field, which no other
   // key can equal.
-  void NoteKey(Frame& object, const std::string& key) {
+  void NoteKey(Frame& object, std::string_view key) {
     if (!twice_.empty()) return;
     bool seen = false;
     if (object.field != Field::kNone) {
@@ -559,10 +561,10 @@ class SceneReader final : public nlohmann::json_sax<Json> {
       object.fieldsGiven |= bit;
     } else if (object.keys.size() < kFewKeys) {
       for (const std::string& earlier : object.keys) seen = seen || earlier == key;
-      if (!seen) object.keys.push_back(key);
+      if (!seen) object.keys.emplace_back(key);
       if (object.keys.size() == kFewKeys) object.manyKeys.insert(object.keys.begin(), object.keys.end());
     } else {
-      seen = !object.manyKeys.insert(key).second;
+      seen = !object.manyKeys.emplace(key).second;
     }
     if (!seen) return;
     // The keys the open objects stand under, outermost first.
@@ -574,7 +576,7 @@ class SceneReader final : public nlohmann::json_sax<Json> {
           outer.kind == Slot::kNodes ? std::string_view(scene_.nodes.back().name) : KeyOf(outer);
       if (!name.empty()) path.append(path.empty() ? "" : ".").append(name);
     }
-    twice_ = (path.empty() ? std::string("top level") : path) + ": \"" + key + "\" is given twice";
+    twice_ = (path.empty() ? std::string("top level") : path) + ": \"" + std::string(key) + "\" is given twice";
   }
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const {

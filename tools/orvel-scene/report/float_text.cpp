@@ -1,5 +1,6 @@
 #include "tools/orvel-scene/report/float_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,19 +35,20 @@ namespace {
 // The digits of an integer that to_chars writes as they are: one that a
 // float holds exactly and whose fixed text is no longer than its
 // scientific one (100000 is "1e+05"). Such a number reads back exactly,
-// and most numbers of a scene are one. False for any other number.
-bool AppendPlainInteger(std::string& out, float value) {
+// and most numbers of a scene are one. The end of the text written at
+// `out`, or null for any other number, with nothing written.
+char* WritePlainInteger(char* out, float value) {
   // The commonest numbers of all, in a matrix.
   if (value == 0 && !std::signbit(value)) {
-    out += '0';
-    return true;
+    *out = '0';
+    return out + 1;
   }
   if (value == 1) {
-    out += '1';
-    return true;
+    *out = '1';
+    return out + 1;
   }
   // -0 is no integer here: as "-0" it would read back as 0.
-  if (!(std::fabs(value) < 0x1p24f) || value != std::trunc(value) || value == 0) return false;
+  if (!(std::fabs(value) < 0x1p24f) || value != std::trunc(value) || value == 0) return nullptr;
   const auto integer = static_cast<int32_t>(value);
   uint32_t magnitude = integer < 0 ? static_cast<uint32_t>(-integer) : static_cast<uint32_t>(integer);
   // Written from the end of `text` back.
@@ -65,47 +67,37 @@ bool AppendPlainInteger(std::string& out, float value) {
   // Scientific: the significant digits, a point after the first when there
   // are more, and "e+N" with two exponent digits.
   const int kept = count - trailingZeros;
-  if (count > kept + (kept > 1 ? 1 : 0) + 4) return false;
+  if (count > kept + (kept > 1 ? 1 : 0) + 4) return nullptr;
   if (integer < 0) *--first = '-';
-  out.append(first, static_cast<std::size_t>(text + sizeof text - first));
-  return true;
+  return std::copy(first, text + sizeof text, out);
 }
+
+char* WriteWord(char* out, std::string_view word) { return std::copy(word.begin(), word.end(), out); }
 
 }  // namespace
 
-void AppendExactNumber(std::string& out, float value) {
-  if (AppendPlainInteger(out, value)) return;
-  if (std::isnan(value)) {
-    out += "\"nan\"";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value > 0 ? "\"inf\"" : "\"-inf\"";
-    return;
-  }
+char* WriteExactNumber(char* out, float value) {
+  if (char* end = WritePlainInteger(out, value)) return end;
+  if (std::isnan(value)) return WriteWord(out, "\"nan\"");
+  if (std::isinf(value)) return WriteWord(out, value > 0 ? "\"inf\"" : "\"-inf\"");
   // "-0" would read back as the integer 0.
-  if (value == 0 && std::signbit(value)) {
-    out += "-0.0";
-    return;
-  }
+  if (value == 0 && std::signbit(value)) return WriteWord(out, "-0.0");
   // The shortest text of the float is read back through a double, then
   // rounded to a float; near a midpoint those two roundings can land on the
   // neighbour, and then the double's own text, exact for every float, is
   // written instead.
-  char text[40];
-  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  char* end = std::to_chars(out, out + kLongestExactNumber, value).ptr;
   double back = 0;
-  std::from_chars(text, end, back);
+  std::from_chars(out, end, back);
   if (!(static_cast<float>(back) == value && std::signbit(static_cast<float>(back)) == std::signbit(value))) {
-    end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
+    end = std::to_chars(out, out + kLongestExactNumber, static_cast<double>(value)).ptr;
   }
-  out.append(text, static_cast<std::size_t>(end - text));
+  return end;
 }
 
 std::string ExactNumberText(float value) {
-  std::string text;
-  AppendExactNumber(text, value);
-  return text;
+  char text[kLongestExactNumber];
+  return std::string(text, WriteExactNumber(text, value));
 }
 
 std::string Printable(std::string_view text) {

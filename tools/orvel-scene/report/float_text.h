@@ -24,8 +24,12 @@ std::string BoxText(const BoundingBox& box);
 // double, or, when it is not finite, as the JSON string "inf", "-inf" or
 // "nan" (the scene reader takes those back; JSON has no such numbers).
 std::string ExactNumberText(float value);
-// The same, added to the end of `out`, for writers of millions of numbers.
-void AppendExactNumber(std::string& out, float value);
+// The same, written at `out`, which has room for kLongestExactNumber
+// characters: the end of the text. For writers of millions of numbers.
+char* WriteExactNumber(char* out, float value);
+// The longest shortest text of a double ("-2.2250738585072014e-308" is 24
+// characters), and so of any text above.
+constexpr std::size_t kLongestExactNumber = 32;
 
 // `text` with each control character (below 0x20, and 0x7f) as \xNN; other
 // bytes, UTF-8 included, as they are.

@@ -12,6 +12,7 @@
 #include "tools/orvel-scene/read/scene_description.h"
 #include "tools/orvel-scene/report/float_text.h"
 #include "tools/orvel-scene/run/tree_walk.h"
+#include "tools/orvel-scene/save/piece_text.h"
 
 namespace orvel::scene_tool {
 
@@ -20,130 +21,137 @@ namespace {
 using host::SameBits;
 
 // A name as a JSON string. Most names need no escape and are copied as
-// they are, short ones with their quotes in one append; the rest are
-// written as the JSON library writes them.
-void AppendQuoted(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return json_scan::kPlain[static_cast<unsigned char>(c)]; });
-  if (!plain) {
-    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  } else if (char quoted[64]; text.size() + 2 <= sizeof quoted) {
-    quoted[0] = '"';
-    std::copy(text.begin(), text.end(), quoted + 1);
-    quoted[text.size() + 1] = '"';
-    out.append(quoted, text.size() + 2);
-  } else {
-    out += '"';
-    out += text;
-    out += '"';
+// they are, checked on the way; the rest are written as the JSON library
+// writes them, over what was copied.
+void PutQuoted(PieceText& out, std::string_view text) {
+  char* at = out.Room(text.size() + 2);
+  *at++ = '"';
+  for (const char c : text) {
+    if (!json_scan::kPlain[static_cast<unsigned char>(c)]) {
+      out.Put(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      return;
+    }
+    *at++ = c;
   }
+  *at++ = '"';
+  out.Wrote(at);
 }
 
-void AppendNumbers(std::string& out, const float* values, std::size_t count) {
-  out += '[';
+void PutNumber(PieceText& out, float value) { out.Wrote(WriteExactNumber(out.Room(kLongestExactNumber), value)); }
+
+// "[1, 2, 3]"
+void PutNumbers(PieceText& out, const float* values, std::size_t count) {
+  char* at = out.Room(2 + count * (kLongestExactNumber + 2));
+  *at++ = '[';
   for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) out += ", ";
-    AppendExactNumber(out, values[i]);
+    if (i > 0) {
+      *at++ = ',';
+      *at++ = ' ';
+    }
+    at = WriteExactNumber(at, values[i]);
   }
-  out += ']';
+  *at++ = ']';
+  out.Wrote(at);
 }
 
-void AppendVector(std::string& out, const Vector3& v) {
+void PutVector(PieceText& out, const Vector3& v) {
   const float xyz[3] = {v.x, v.y, v.z};
-  AppendNumbers(out, xyz, 3);
+  PutNumbers(out, xyz, 3);
 }
 
 // ["a", "b"]: nameOf(entry) of each entry of `entries`.
 template <typename Entries, typename NameOf>
-void AppendNames(std::string& out, const Entries& entries, const NameOf& nameOf) {
-  out += '[';
+void PutNames(PieceText& out, const Entries& entries, const NameOf& nameOf) {
+  out.Put("[");
   bool first = true;
   for (const auto& entry : entries) {
-    if (!first) out += ", ";
-    AppendQuoted(out, nameOf(entry));
+    if (!first) out.Put(", ");
+    PutQuoted(out, nameOf(entry));
     first = false;
   }
-  out += ']';
+  out.Put("]");
 }
 
 // Writes the names of an object's fields, with ", " between them; what
 // follows each name is the caller's to write.
 class Fields {
  public:
-  explicit Fields(std::string& out) : out_(out), start_(out.size()) {}
-  void operator()(std::string_view name) const {
-    if (out_.size() != start_) out_ += ", ";
-    out_ += name;
+  explicit Fields(PieceText& out) : out_(out) {}
+  void operator()(std::string_view name) {
+    if (!first_) out_.Put(", ");
+    out_.Put(name);
+    first_ = false;
   }
 
  private:
-  std::string& out_;
-  std::size_t start_;
+  PieceText& out_;
+  bool first_ = true;
 };
 
 // Each part that differs from the identity's: a transform that only moves
 // a node is written as its translation.
-void AppendTransform(std::string& out, const NodeTransform& t) {
-  out += '{';
-  const Fields part(out);
+void PutTransform(PieceText& out, const NodeTransform& t) {
+  out.Put("{");
+  Fields part(out);
   if (!SameBits(t.m, host::kIdentityTransform.m)) {
     part("\"m\": ");
-    AppendNumbers(out, t.m, 9);
+    PutNumbers(out, t.m, 9);
   }
   if (!SameBits(t.t, host::kIdentityTransform.t)) {
     part("\"t\": ");
-    AppendVector(out, t.t);
+    PutVector(out, t.t);
   }
   if (!SameBits(t.s, host::kIdentityTransform.s)) {
     part("\"s\": ");
-    AppendExactNumber(out, t.s);
+    PutNumber(out, t.s);
   }
-  out += '}';
+  out.Put("}");
 }
 
 // `"name": {fields}`, each field that differs from its default, in the
 // order the format lists them.
-void AppendNode(std::string& out, const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
+void PutNode(PieceText& out, const host::Scene& scene, const host::TestNode& node, const SceneNames& names) {
   // What a scene file gives a node that leaves a field out.
   constexpr NodeGeometry kDefault{};
-  AppendQuoted(out, names.Of(node));
-  out += ": {";
-  const Fields field(out);
+  PutQuoted(out, names.Of(node));
+  out.Put(": {");
+  Fields field(out);
   if (!node.children().empty()) {
     field("\"children\": ");
-    AppendNames(out, node.children(), [&](const host::TestNode* child) { return names.OfId(scene.IdOf(child)); });
+    PutNames(out, node.children(), [&](const host::TestNode* child) { return names.OfId(scene.IdOf(child)); });
   }
   if (!SameBits(node.transform, host::kIdentityTransform)) {
     field("\"transform\": ");
-    AppendTransform(out, node.transform);
+    PutTransform(out, node.transform);
   }
   if (!node.placementIsTransform) {
     field("\"placement\": ");
-    AppendTransform(out, node.placement);
+    PutTransform(out, node.placement);
   }
   if (!node.frameFromTransforms) {
     field("\"frame\": ");
-    AppendTransform(out, node.frameTransform);
+    PutTransform(out, node.frameTransform);
   }
   if (!SameBits<Vector3>(node.pivot, kDefault.pivot)) {
     field("\"pivot\": ");
-    AppendVector(out, node.pivot);
+    PutVector(out, node.pivot);
   }
   if (!SameBits<Vector3>(node.axisScale, kDefault.axisScale)) {
     field("\"axisScale\": ");
-    AppendVector(out, node.axisScale);
+    PutVector(out, node.axisScale);
   }
   if (const BoundingBox& box = node.box; !SameBits(box, kDefault.box)) {
     const float corners[6] = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
     field("\"box\": ");
-    AppendNumbers(out, corners, 6);
+    PutNumbers(out, corners, 6);
   }
   if (!node.nodeList().empty()) {
     if (const std::vector<std::string> listed = ListedNames(scene, node, names); !listed.empty()) {
       field("\"list\": ");
-      AppendNames(out, listed, [](const std::string& name) { return std::string_view(name); });
+      PutNames(out, listed, [](const std::string& name) { return std::string_view(name); });
     }
   }
-  out += '}';
+  out.Put("}");
 }
 
 }  // namespace
@@ -153,23 +161,17 @@ void WriteSceneText(const host::Scene& scene, const SceneNames& names, const Tex
   // writer on another thread (PieceWriter), each of which wakes it; yet
   // little held at once.
   constexpr std::size_t kPiece = 1 << 20;
-  std::string text;
-  text.reserve(2 * kPiece);
-  text = "{\n  \"nodes\": {";
+  PieceText text(write, kPiece);
+  text.Put("{\n  \"nodes\": {");
   bool first = true;
-  bool writing = true;
   WalkTree(scene.nodes().front()->children(), [&](const host::TestNode& node, std::size_t) {
-    if (!writing) return;
-    text += first ? std::string_view("\n    ") : std::string_view(",\n    ");
-    AppendNode(text, scene, node, names);
+    if (text.refused()) return;
+    text.Put(first ? std::string_view("\n    ") : std::string_view(",\n    "));
+    PutNode(text, scene, node, names);
     first = false;
-    if (text.size() >= kPiece) {
-      writing = write(text);
-      text.clear();
-    }
   });
-  text += first ? "}\n}\n" : "\n  }\n}\n";
-  if (writing) write(text);
+  text.Put(first ? "}\n}\n" : "\n  }\n}\n");
+  text.Finish();
 }
 
 std::string SceneText(const host::Scene& scene, const SceneNames& names) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,10 +28,12 @@ class JsonEventLog final : public nlohmann::json_sax<nlohmann::json> {
     std::snprintf(exact, sizeof exact, "%a", value);
     return Note("float " + std::string(exact) + " " + Counted(text));
   }
-  bool string(string_t& text) override { return Note("string " + Counted(text)); }
+  bool string(string_t& text) override { return string(std::string_view(text)); }
+  bool string(std::string_view text) { return Note("string " + Counted(text)); }
   bool binary(binary_t&) override { return Note("binary"); }
   bool start_object(std::size_t size) override { return Note(Opening('{', size)); }
-  bool key(string_t& text) override { return Note("key " + Counted(text)); }
+  bool key(string_t& text) override { return key(std::string_view(text)); }
+  bool key(std::string_view text) { return Note("key " + Counted(text)); }
   bool end_object() override { return Note("}"); }
   bool start_array(std::size_t size) override { return Note(Opening('[', size)); }
   bool end_array() override { return Note("]"); }
@@ -42,7 +45,7 @@ class JsonEventLog final : public nlohmann::json_sax<nlohmann::json> {
   const std::string& text() const { return log_; }
 
  private:
-  static std::string Counted(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
+  static std::string Counted(std::string_view text) { return std::to_string(text.size()) + ":" + std::string(text); }
 
   // Both readers give no size: said only where one does.
   static std::string Opening(char bracket, std::size_t size) {
