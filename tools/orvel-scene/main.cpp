@@ -12,6 +12,7 @@
 #include "host/scene.h"
 #include "host/test_host_services.h"
 #include "tools/orvel-scene/command_line.h"
+#include "tools/orvel-scene/freed_memory.h"
 #include "tools/orvel-scene/plan/step_plan.h"
 #include "tools/orvel-scene/read/input_error.h"
 #include "tools/orvel-scene/read/sample_scene.h"
@@ -180,6 +181,7 @@ int Run(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
   using namespace orvel::scene_tool;
+  KeepFreedMemory();
   try {
     return Run(argc, argv);
   } catch (const InputError& error) {
