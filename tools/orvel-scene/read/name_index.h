@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -109,23 +109,8 @@ class NameIndex {
   }
 
   // What a name is filed by. Names of one hash are told apart by their
-  // text; a million names hold some hundred such pairs. Eight bytes at a
-  // time, and the few left in two overlapping loads: the names of a scene
-  // are short, and a general hash of bytes took three times as long.
-  static uint32_t Hash(std::string_view name) {
-    const char* at = name.data();
-    std::size_t left = name.size();
-    uint64_t hash = Mix(left);
-    for (; left > 8; left -= 8, at += 8) hash = Mix(hash ^ Load<uint64_t>(at));
-    uint64_t last = 0;
-    if (left >= 4) {
-      last = (uint64_t{Load<uint32_t>(at)} << 32) | Load<uint32_t>(at + left - 4);
-    } else if (left > 0) {
-      const auto byte = [at](std::size_t i) { return uint64_t{static_cast<unsigned char>(at[i])}; };
-      last = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
-    }
-    return static_cast<uint32_t>(Mix(hash ^ last) >> 32);
-  }
+  // text; a million names hold some hundred such pairs.
+  static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
 
  private:
   struct Slot {
@@ -136,19 +121,6 @@ class NameIndex {
   // Names between fetching a slot and using it: enough for the fetch to
   // arrive, few enough for it to stay.
   static constexpr std::size_t kAhead = 16;
-
-  template <typename Word>
-  static Word Load(const char* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-  }
-
-  // Every bit of the result depends on every bit of `value`.
-  static uint64_t Mix(uint64_t value) {
-    value = (value ^ (value >> 32)) * 0x9E3779B97F4A7C15u;
-    return (value ^ (value >> 29)) * 0xBF58476D1CE4E5B9u;
-  }
 
   uint32_t FetchSlot(std::string_view name) const {
     const uint32_t hash = Hash(name);
