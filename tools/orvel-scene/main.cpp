@@ -1,6 +1,8 @@
 // orvel-scene: the host's part for either module, on a scene of one's own or
 // the embedded sample. Everything the user gives is checked before the first
 // step runs; see command_line.cpp for the usage.
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,7 +14,7 @@
 #include "host/scene.h"
 #include "host/test_host_services.h"
 #include "tools/orvel-scene/command_line.h"
-#include "tools/orvel-scene/freed_memory.h"
+#include "tools/orvel-scene/heap_memory.h"
 #include "tools/orvel-scene/plan/step_plan.h"
 #include "tools/orvel-scene/read/input_error.h"
 #include "tools/orvel-scene/read/sample_scene.h"
@@ -36,6 +38,10 @@
 namespace orvel::scene_tool {
 
 namespace {
+
+// The memory a run over a scene file takes at its peak, by the file's size:
+// 7.3 to 7.8 times for scenes of a million nodes, copied whole or in half.
+constexpr std::size_t kPeakPerFileByte = 8;
 
 void LoadModules(const CommandLine& line, const std::vector<Step>& steps, ModuleSet& modules) {
   if (line.pinmarkFile) modules.Load(*line.pinmarkFile, ModuleKind::kPinmark, "--pinmark");
@@ -85,6 +91,12 @@ int Run(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.help) return WriteStandardOutput(kUsage) ? 1 : 0;
   if (line.version) return WriteStandardOutput(kVersion) ? 1 : 0;
+  std::optional<MemoryAhead> memoryAhead;
+  if (line.sceneFile) {
+    std::error_code status;
+    const std::uintmax_t size = std::filesystem::file_size(*line.sceneFile, status);
+    if (!status && size <= SIZE_MAX / kPeakPerFileByte) memoryAhead.emplace(kPeakPerFileByte * size);
+  }
   auto state = std::make_unique<SceneState>();
   state->description = line.sceneFile ? ReadSceneFile(*line.sceneFile) : ParseScene(kSampleScene, kSampleSceneName);
   const SceneDescription& description = state->description;

@@ -1,0 +1,56 @@
+#include "tools/orvel-scene/heap_memory.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/address_sanitizer.h"
+
+#if defined(__GLIBC__) && !defined(ORVEL_ADDRESS_SANITIZER)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#define ORVEL_HEAP_SETTINGS 1
+#endif
+
+namespace orvel::scene_tool {
+
+void KeepFreedMemory() {
+#if defined(ORVEL_HEAP_SETTINGS)
+  // Large blocks come from the heap rather than mappings of their own,
+  // which go back to the system when freed; and the heap's top is kept,
+  // however much of it is free.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
+}
+
+MemoryAhead::MemoryAhead([[maybe_unused]] std::size_t bytes) {
+#if defined(ORVEL_HEAP_SETTINGS) && defined(MADV_POPULATE_WRITE)
+  void* room = std::malloc(bytes);
+  if (room == nullptr) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(room) + page - 1) / page * page;
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(room) + bytes) / page * page;
+  std::free(room);
+  if (last <= first) return;
+  thread_ = std::thread([this, first, last] {
+    // A few hundred pages a call: the run's own calls that wait for the
+    // heap's layout (growing it) wait no longer than one call.
+    constexpr uintptr_t kStep = uintptr_t{2} << 20;
+    for (uintptr_t at = first; at < last && !stop_.load(std::memory_order_relaxed); at += kStep) {
+      const uintptr_t length = last - at < kStep ? last - at : kStep;
+      // Fails only where the system has no such advice; the run then
+      // touches its pages itself.
+      if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
+    }
+  });
+#endif
+}
+
+MemoryAhead::~MemoryAhead() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace orvel::scene_tool
