@@ -1,5 +1,6 @@
 #include "tools/orvel-scene/heap_memory.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -27,11 +28,18 @@ void KeepFreedMemory() {
 
 MemoryAhead::MemoryAhead([[maybe_unused]] std::size_t bytes) {
 #if defined(ORVEL_HEAP_SETTINGS) && defined(MADV_POPULATE_WRITE)
+  // Never more than half the memory the system has free: a guess of the
+  // run's needs must not be what leaves the system short.
+  const long page = sysconf(_SC_PAGESIZE);
+  const long freePages = sysconf(_SC_AVPHYS_PAGES);
+  if (page <= 0 || freePages <= 0) return;
+  bytes = static_cast<std::size_t>(
+      std::min<uintmax_t>(bytes, static_cast<uintmax_t>(freePages) / 2 * static_cast<uintmax_t>(page)));
   void* room = std::malloc(bytes);
   if (room == nullptr) return;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(room) + page - 1) / page * page;
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(room) + bytes) / page * page;
+  const auto pageBytes = static_cast<uintptr_t>(page);
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(room) + pageBytes - 1) / pageBytes * pageBytes;
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(room) + bytes) / pageBytes * pageBytes;
   std::free(room);
   if (last <= first) return;
   thread_ = std::thread([this, first, last] {

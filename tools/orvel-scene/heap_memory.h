@@ -26,7 +26,8 @@ void KeepFreedMemory();
 // there), then touched, from its start on, by a thread of its own: the run
 // finds most pages of its memory there when it comes to them. The pages
 // are touched through the system (MADV_POPULATE_WRITE), which leaves what
-// the run has written to them as it is.
+// the run has written to them as it is. At most half the memory the system
+// has free is taken so.
 class MemoryAhead {
  public:
   explicit MemoryAhead(std::size_t bytes);
