@@ -48,8 +48,8 @@ MemoryAhead::MemoryAhead([[maybe_unused]] std::size_t bytes) {
     constexpr uintptr_t kStep = uintptr_t{2} << 20;
     for (uintptr_t at = first; at < last && !stop_.load(std::memory_order_relaxed); at += kStep) {
       const uintptr_t length = last - at < kStep ? last - at : kStep;
-      // Fails only where the system has no such advice; the run then
-      // touches its pages itself.
+      // Where the system cannot (no such advice, or not that much memory),
+      // the thread stops and the run touches its pages itself.
       if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
     }
   });

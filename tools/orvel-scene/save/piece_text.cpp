@@ -14,9 +14,4 @@ void PieceText::HandOn(std::size_t bytes) {
   limit_ = room_.data() + room_.size();
 }
 
-bool PieceText::Finish() {
-  HandOn(0);
-  return !refused_;
-}
-
 }  // namespace orvel::scene_tool

@@ -31,9 +31,9 @@ class PieceText {
 
   void Put(std::string_view text) { Wrote(std::copy(text.begin(), text.end(), Room(text.size()))); }
 
-  // Hands on what is left: false when the sink refused a piece, after
-  // which nothing more went to it.
-  bool Finish();
+  // Hands on what is left, unless the sink refused a piece before: after
+  // a refusal nothing more goes to it, and the sink knows why.
+  void Finish() { HandOn(0); }
   bool refused() const { return refused_; }
 
  private:
